@@ -1,0 +1,21 @@
+// The command keys handed over by the frame loop, and the brush and whole-map commands.
+#pragma once
+
+#include <string_view>
+
+struct EditorState;
+struct Brush;
+
+// Tests scanCode against 24, 25, 71, 73, 79, 81, 31, 38, 19, 18, 22 in this order and runs
+// the first command that matches; other values run nothing.
+void dispatchCommand(EditorState& ed);
+
+// O and P: asks on row 25 and stores the number as the brush's palette bank, unchecked.
+void askPaletteBank(EditorState& ed, Brush& brush, std::string_view question);
+// Home, End, Page Up, Page Down: a nonzero flag becomes 0, otherwise 1.
+void toggleFlip(int16_t& flag);
+
+// R, E, U.
+void replaceTile(EditorState& ed);
+void shiftMap(EditorState& ed);
+void clearMap(EditorState& ed);

@@ -1,0 +1,11 @@
+// The recovery menu on rows 20..25 after a run-time failure in the frame loop.
+#pragma once
+
+#include <cstdint>
+
+struct EditorState;
+
+// Shows "Error :" and the code, "Make selection:", the three choices and ":", and reads one
+// character: "1" saves (exportMap) and shows the menu again, "2" returns so that the failed
+// step runs again, "3" ends the program with status 0; anything else shows the menu again.
+void recoveryMenu(EditorState& ed, int16_t failureCode);

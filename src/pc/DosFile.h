@@ -1,0 +1,78 @@
+// The file services: text files read by items and lines and written by lines with CR LF,
+// the byte file of the work file, and whole binary files for the tileset. Every failure
+// of the system becomes a RuntimeFailure with the code of its kind (53 file not found,
+// 61 disk full, 62 input past end, 64 bad file name, 67 too many files, 70 permission
+// denied, 75 path/file access error, 76 path not found, 57 device I/O error).
+//
+// Operations of the kinds in FailKind can be made to fail by the headless runner: the
+// failure is raised before the operation has any effect.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "pc/Machine.h"
+
+// A text file open for reading, or for writing into a temporary file that replaces the
+// target only when the whole file has been written and closed.
+struct TextFile {
+    FILE* stream = nullptr;
+    std::string name;        // the name the editor gave
+    std::string tempName;    // writing only: the file actually written
+    bool writing = false;
+
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    TextFile(TextFile&& other) noexcept;
+    TextFile& operator=(TextFile&& other) noexcept;
+    ~TextFile();             // closes; an unfinished write removes its temporary file
+};
+
+// The work file: a byte file open for reading and writing.
+struct ByteFile {
+    int fd = -1;
+    ByteFile() = default;
+    ByteFile(const ByteFile&) = delete;
+    ByteFile& operator=(const ByteFile&) = delete;
+    ByteFile(ByteFile&& other) noexcept;
+    ByteFile& operator=(ByteFile&& other) noexcept;
+    ~ByteFile();
+};
+
+enum class ItemKind {
+    number,  // ends at a blank, a comma or a line end
+    text,    // a quoted text runs to the next quote; otherwise ends at a comma or a line end
+};
+
+namespace DosFile {
+// Throws the failure of kind `kind` if one is injected (and counts it down).
+void checkInjected(Machine& pc, FailKind kind);
+
+// Opens a text file for reading (failure kind open).
+TextFile openForReading(Machine& pc, const std::string& name);
+// Reads one line up to its line end (CR LF, or a lone LF), which is not part of it.
+// Failure 62 at the end of the file. (kind read)
+std::string readLine(Machine& pc, TextFile& file);
+// Reads one item: blanks and line ends before it are skipped; after it, blanks and one
+// comma or line end are taken. Failure 62 when the file ends before the item. (kind read)
+std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
+
+// Creates a text file for writing (kind open). The lines go to a temporary file in the
+// same folder; finishWriting puts it in place of `name`.
+TextFile createForWriting(Machine& pc, const std::string& name);
+// Writes text and CR LF (kind write).
+void writeLine(Machine& pc, TextFile& file, const std::string& text);
+// Closes the file and, for a file being written, replaces the target with it.
+void finish(Machine& pc, TextFile& file);
+
+// Opens (creating when missing, never truncating) a byte file for reading and writing.
+ByteFile openReadWrite(Machine& pc, const std::string& name);
+// Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
+void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);
+void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind);
+
+// Reads a whole file as bytes, without injected failures; false when it cannot be read.
+bool readWholeFile(const std::string& name, std::string& bytes);
+}  // namespace DosFile

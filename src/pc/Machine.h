@@ -1,0 +1,102 @@
+// The emulated PC: the screen memory and DAC of the 320 x 200 x 256 mode, the text console
+// drawn over it, the keyboard controller's port and the BIOS keyboard buffer, the mouse
+// driver, the once-per-second timer, the free-memory figure and injected file failures.
+//
+// It is plain data. The editor calls the services in Screen, Console, Keyboard, Mouse,
+// Timer and DosFile; a front-end feeds input in through the same functions and reads the
+// screen and palette out. The front-end is reached only through the Host callbacks, which
+// the machine calls at fixed points; the machine itself never reads a clock or sleeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Machine;
+
+// Callbacks of the front-end (the window program or the headless runner), set once at start.
+struct Host {
+    void* context = nullptr;
+    // The editor waits for a typed key and the keyboard buffer is empty. Returns once the
+    // buffer holds a key, or ends the run by throwing ProgramEnd.
+    void (*waitInput)(Machine&) = nullptr;
+    // A frame begins: the editor asks the mouse driver for its position (function 3).
+    // Called before the position and buttons are returned.
+    void (*frameBegin)(Machine&) = nullptr;
+    // The editor is about to clear the whole screen.
+    void (*beforeClear)(Machine&) = nullptr;
+    // A checkpoint between program steps: the front-end may handle its own events here.
+    void (*poll)(Machine&) = nullptr;
+};
+
+constexpr int screenWidth = 320;
+constexpr int screenHeight = 200;
+constexpr int textColumns = 40;
+constexpr int textRows = 25;
+constexpr int keyBufferSize = 15;
+
+// One typed key as the BIOS stores it: the character in the low byte, the scan code in the
+// high byte. Extended keys (arrows, Home, ...) carry 0 or 0xE0 as their character.
+using TypedKey = uint16_t;
+
+struct KeyBuffer {
+    TypedKey keys[keyBufferSize] = {};
+    int count = 0;
+};
+
+struct MouseDriver {
+    int x = 320;            // horizontal position in half pixels
+    int y = 100;            // vertical position in pixels
+    int minX = 0, maxX = 639;
+    int minY = 0, maxY = 199;
+    int buttons = 0;        // bit 0 left, bit 1 right, bit 2 middle
+};
+
+struct FrameTimer {
+    bool enabled = false;
+    bool pending = false;   // a tick arrived while enabled and is not yet delivered
+    bool inHandler = false;
+    void (*handler)(void* context) = nullptr;
+    void* handlerContext = nullptr;
+};
+
+enum class FailKind { open, read, write, workRead, workWrite, count };
+
+struct InjectedFailure {
+    int remaining = 0;
+    int16_t code = 0;
+};
+
+struct Machine {
+    // Screen memory of the mode: byte 320 * y + x is pixel (x, y).
+    uint8_t screen[screenWidth * screenHeight] = {};
+    // The DAC: 256 entries of red, green, blue, 6 bits each.
+    uint8_t palette[256][3] = {};
+    int dacWriteIndex = 0;       // port 3C8h
+    int dacComponent = 0;        // which of r, g, b the next write to port 3C9h sets
+
+    // Which character stands in each text cell since the last clear (0 = none).
+    uint8_t textCells[textRows][textColumns] = {};
+    int cursorRow = 1;           // 1..25
+    int cursorCol = 1;           // 1..40
+
+    uint8_t keyboardPort = 0;    // port 60h: last scan code received, make or break
+    KeyBuffer keyBuffer;
+    int pendingSecondByte = -1;  // scan code still to deliver of an extended key read as characters
+
+    MouseDriver mouse;
+    FrameTimer timer;
+
+    // Free memory for arrays, in bytes, as the start-up memory test sees it.
+    uint64_t freeMemoryBytes = 0;
+    InjectedFailure injected[static_cast<int>(FailKind::count)];
+
+    Host host;
+    uint64_t screenVersion = 0;  // advanced by every change of screen or palette, for a front-end
+};
+
+// Resets the machine to its power-on state with the host callbacks given.
+void resetMachine(Machine& pc, const Host& host);
+
+// A checkpoint between program steps: lets the front-end poll, then delivers a pending timer
+// tick. Every service of the machine that the editor calls outside tight pixel loops is one.
+void checkpoint(Machine& pc);

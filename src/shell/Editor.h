@@ -1,0 +1,17 @@
+// The editor program: start-up dialogue, then the frame loop until the user quits.
+#pragma once
+
+struct Machine;
+struct EditorState;
+
+// Runs the whole program on the machine; returns the exit status (0 when the editor ended
+// itself, 1 when it ended on a failure). Failures before the first frame print their text
+// on the console and on standard error.
+int runEditor(Machine& pc);
+
+// Start-up steps 1 to 23; returns with everything the frame loop needs.
+void startUp(EditorState& ed);
+// The frame loop; never returns (ProgramEnd ends it).
+[[noreturn]] void frameLoop(EditorState& ed);
+// One frame of the loop.
+void runFrame(EditorState& ed);

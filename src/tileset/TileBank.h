@@ -1,0 +1,39 @@
+// The tile bank: every tile's colour indices by (column, row, tile number), with inclusive
+// bounds 0..tileWidth, 0..tileHeight, 0..tileCount. Slicing fills columns and rows below
+// the tile size and tiles below tileCount; the spare column, row and tile stay 0. An entry
+// is a colour index 0..255, or -1 for a pixel that lay off the screen when it was sliced.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct EditorState;
+
+struct TileBank {
+    int32_t width = 0;     // tileWidth: columns 0..width
+    int32_t height = 0;    // tileHeight: rows 0..height
+    int32_t count = 0;     // tileCount: tiles 0..count
+    std::vector<int16_t> entries;  // (width + 1) * (height + 1) * (count + 1)
+
+    // Each tile drawn four ways, as the bytes a buffer receives: variant flipH + 2 * flipV,
+    // tileWidth x tileHeight bytes row by row, with the mirror rule and the bounds of the
+    // lookup applied. Built once after slicing; the frame draws from it.
+    std::vector<uint8_t> drawn;
+};
+
+namespace TileBanks {
+// Allocates the bank for the sizes of that moment, all entries 0. Failure 7 when it
+// cannot be allocated.
+void allocate(TileBank& bank, int tileWidth, int tileHeight, int tileCount);
+// The entry at (column, row, tile), or 0 outside the bounds.
+int16_t lookup(const TileBank& bank, int column, int row, int tile);
+// Writes one entry; the indices are inside the bounds.
+void store(TileBank& bank, int column, int row, int tile, int16_t value);
+// Builds `drawn` from the entries.
+void prepareDrawing(TileBank& bank);
+// Bytes of tile `tile` drawn with the flags, or nullptr for a tile outside 0..count.
+const uint8_t* drawnTile(const TileBank& bank, int tile, int flipH, int flipV);
+}  // namespace TileBanks
+
+// Reads the tileset picture off the screen into the bank on the fixed 8-pixel grid.
+void sliceTileset(EditorState& ed);
