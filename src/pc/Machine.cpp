@@ -2,6 +2,9 @@
 
 #include "pc/Screen.h"
 
+#include <fstream>
+#include <string>
+
 void resetMachine(Machine& pc, const Host& host) {
     pc = Machine{};
     pc.host = host;
@@ -22,4 +25,14 @@ void checkpoint(Machine& pc) {
         }
         timer.inHandler = false;
     }
+}
+
+uint64_t measureFreeMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes >> unit)
+        if (key == "MemAvailable:") return kilobytes * 1024;
+    return 640u * 1024u;  // no figure: what a PC of the mode's time had
 }

@@ -100,3 +100,7 @@ void resetMachine(Machine& pc, const Host& host);
 // A checkpoint between program steps: lets the front-end poll, then delivers a pending timer
 // tick. Every service of the machine that the editor calls outside tight pixel loops is one.
 void checkpoint(Machine& pc);
+
+// The free memory for arrays that the window program sees: the system's available physical
+// memory, in bytes.
+uint64_t measureFreeMemory();
