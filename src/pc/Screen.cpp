@@ -59,20 +59,22 @@ void fillRect(Machine& pc, int x1, int y1, int x2, int y2, int colour) {
 }
 
 void copyBlock(Machine& pc, int x, int y, const uint8_t* image, uint32_t size) {
-    checkpoint(pc);
     if (size < 4) return;
-    const int width = (image[0] | image[1] << 8) / 8;
-    const int height = image[2] | image[3] << 8;
-    const uint8_t* pixels = image + 4;
-    const uint64_t available = size - 4;
-    for (int r = 0; r < height; ++r) {
-        const int sy = y + r;
-        if (sy < 0) continue;
+    const int32_t width = (image[0] | image[1] << 8) / 8;
+    const int32_t height = image[2] | image[3] << 8;
+    if (static_cast<uint64_t>(width) * height > size - 4) return;
+    copyPixels(pc, x, y, image + 4, width, height);
+}
+
+void copyPixels(Machine& pc, int x, int y, const uint8_t* pixels, int32_t width, int32_t height) {
+    checkpoint(pc);
+    const int64_t c0 = std::max<int64_t>(0, -static_cast<int64_t>(x));
+    const int64_t c1 = std::min<int64_t>(width, static_cast<int64_t>(screenWidth) - x);
+    for (int64_t r = std::max<int64_t>(0, -static_cast<int64_t>(y)); r < height; ++r) {
+        const int64_t sy = y + r;
         if (sy >= screenHeight) break;
-        if (static_cast<uint64_t>(r + 1) * width > available) break;
-        const int c0 = std::max(0, -x);
-        const int c1 = std::min(width, screenWidth - x);
-        if (c0 < c1) std::memcpy(pc.screen + sy * screenWidth + x + c0, pixels + static_cast<size_t>(r) * width + c0, c1 - c0);
+        if (c0 < c1)
+            std::memcpy(pc.screen + sy * screenWidth + x + c0, pixels + r * width + c0, static_cast<size_t>(c1 - c0));
     }
     touched(pc);
 }

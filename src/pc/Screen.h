@@ -27,6 +27,8 @@ void fillRect(Machine& pc, int x1, int y1, int x2, int y2, int colour);
 // Copies a block image (width word in bits, height word, pixels) to (x, y); the parts that
 // fall outside the screen are dropped. size is the number of bytes of the image.
 void copyBlock(Machine& pc, int x, int y, const uint8_t* image, uint32_t size);
+// The same for pixels whose size is known: width x height bytes row by row.
+void copyPixels(Machine& pc, int x, int y, const uint8_t* pixels, int32_t width, int32_t height);
 // Every pixel to colour 0, the text shadow cleared, the text cursor to row 1, column 1.
 // The host's beforeClear runs first.
 void clear(Machine& pc);

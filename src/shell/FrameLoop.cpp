@@ -1,0 +1,135 @@
+// The frame loop: every frame redraws the view and the strip off-screen, samples the input,
+// shows the result, acts on the key of the frame and ends with painting and picking.
+#include "commands/Commands.h"
+#include "commands/FrameRate.h"
+#include "commands/Paint.h"
+#include "display/Layout.h"
+#include "display/PixelBuffer.h"
+#include "map/MapStore.h"
+#include "pc/Console.h"
+#include "pc/Keyboard.h"
+#include "pc/Machine.h"
+#include "pc/Screen.h"
+#include "shell/Editor.h"
+#include "shell/EditorState.h"
+#include "shell/Input.h"
+#include "shell/Steps.h"
+
+namespace {
+
+enum ScanCode : int16_t { leftArrow = 75, rightArrow = 77, upArrow = 72, downArrow = 80, keyQ = 16 };
+
+void drawView(EditorState& ed) {
+    // Slots beyond a map smaller than the view are never drawn: they keep what they showed.
+    for (int y = 0; y < ed.viewTilesY; ++y) {
+        for (int x = 0; x < ed.viewTilesX; ++x) {
+            if (x >= ed.mapWidth || y >= ed.mapHeight) continue;
+            const int cellX = ed.scrollX + x, cellY = ed.scrollY + y;
+            if (cellX >= ed.mapWidth || cellY >= ed.mapHeight) continue;  // scroll kept in range
+            const MapCell cell = MapStore::getCell(ed, cellX, cellY);
+            drawTileToBuffer(ed.tileBank, x, y, cell.tile, ed.viewBuffer, ed.viewPixelWidth, cell.flipH, cell.flipV);
+        }
+    }
+}
+
+void drawStrip(EditorState& ed) {
+    checkpoint(*ed.pc);
+    for (int i = 0; i < ed.stripLength; ++i)
+        drawTileToBuffer(ed.tileBank, i, 0, ed.stripScroll + i, ed.stripBuffer, ed.stripPixelWidth, 0, 0);
+}
+
+void placeCursor(EditorState& ed) {
+    setMouseRanges(ed);
+    if (ed.editMode == 1)
+        overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, ed.stripBuffer, ed.stripPixelWidth,
+                      ed.stripPixelHeight);
+    else
+        overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, ed.viewBuffer, ed.viewPixelWidth,
+                      ed.viewPixelHeight);
+}
+
+void showBuffers(EditorState& ed) {
+    blitBuffer(*ed.pc, ed.viewX, ed.viewY, ed.viewBuffer);
+    blitBuffer(*ed.pc, ed.stripX, ed.stripY, ed.stripBuffer);
+}
+
+void drawPreviews(EditorState& ed) {
+    const Brush& l = ed.leftBrush;
+    const Brush& r = ed.rightBrush;
+    drawTileOnScreen(*ed.pc, ed.tileBank, 2, 2, l.tile, l.flipH, l.flipV);
+    drawTileOnScreen(*ed.pc, ed.tileBank, 12, 2, r.tile, r.flipH, r.flipV);
+}
+
+void sampleCommandKey(EditorState& ed) {
+    sampleKeyboardPort(ed);
+    // One typed key leaves the buffer each frame so that held keys never fill it.
+    TypedKey discarded = 0;
+    Keyboard::takeKey(*ed.pc, discarded);
+}
+
+void askQuit(EditorState& ed) {
+    Machine& pc = *ed.pc;
+    frameRateTimerOff(ed);
+    clearStatusLine(pc);
+    flushKeyboard(pc);
+    Console::setCursor(pc, 25, 1);
+    if (Console::askYesNo(pc, "Quit? Y/N:", Console::PromptForm::statusRow)) throw ProgramEnd{0};
+    Screen::clear(pc);
+    drawViewFrames(ed);
+    frameRateTimerOn(ed);
+}
+
+void actOnKey(EditorState& ed) {
+    const bool strip = ed.editMode == 1;
+    switch (ed.scanCode) {
+    case leftArrow:
+        if (strip) {
+            if (ed.stripScroll > 0) --ed.stripScroll;
+        } else if (ed.scrollX > 0) {
+            --ed.scrollX;
+        }
+        break;
+    case rightArrow:
+        if (strip) {
+            if (ed.stripLength + ed.stripScroll < ed.tileCount) ++ed.stripScroll;
+        } else if (ed.viewTilesX + ed.scrollX < ed.mapWidth) {
+            ++ed.scrollX;
+        }
+        break;
+    case upArrow:
+        if (ed.scrollY > 0) --ed.scrollY;
+        break;
+    case downArrow:
+        if (ed.viewTilesY + ed.scrollY < ed.mapHeight) ++ed.scrollY;
+        break;
+    case keyQ:
+        askQuit(ed);
+        break;
+    default:
+        dispatchCommand(ed);
+        break;
+    }
+}
+
+}  // namespace
+
+void runFrame(EditorState& ed) {
+    ed.frameCount += 1.0f;                                       // 1
+    runStep(ed, [&] { drawView(ed); });                          // 2
+    runStep(ed, [&] { drawStrip(ed); });                         // 3
+    runStep(ed, [&] { sampleMouse(ed); });                       // 4
+    runStep(ed, [&] {                                            // 5
+        sampleKeyboardPort(ed);
+        applyTabDebounce(ed);
+    });
+    runStep(ed, [&] { placeCursor(ed); });                       // 6
+    runStep(ed, [&] { showBuffers(ed); });                       // 7
+    runStep(ed, [&] { drawPreviews(ed); });                      // 8
+    runStep(ed, [&] { sampleCommandKey(ed); });                  // 9
+    runStep(ed, [&] { actOnKey(ed); });                          // 10
+    runStep(ed, [&] { paintAndPick(ed); });                      // 11
+}
+
+void frameLoop(EditorState& ed) {
+    for (;;) runFrame(ed);
+}

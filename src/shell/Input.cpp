@@ -1,0 +1,68 @@
+#include "shell/Input.h"
+
+#include "pc/Failure.h"
+#include "pc/Keyboard.h"
+#include "pc/Machine.h"
+#include "pc/Mouse.h"
+#include "shell/EditorState.h"
+
+namespace {
+// The constants of the pointer formulas are 32-bit floats: -0.1 and -0.4 are slightly more
+// negative than their decimal values. The expressions are evaluated in double precision and
+// rounded once, halves to even.
+constexpr double pointerOffset = static_cast<double>(0.1f);
+constexpr double cellOffset = static_cast<double>(0.4f);
+constexpr int16_t tabScanCode = 15;
+}  // namespace
+
+void resetMouse(EditorState& ed) {
+    MouseRegs regs;
+    regs.ax = 0;
+    Mouse::call(*ed.pc, regs);
+}
+
+void sampleMouse(EditorState& ed) {
+    MouseRegs regs;
+    regs.ax = 3;
+    Mouse::call(*ed.pc, regs);
+    ed.leftButton = static_cast<float>(regs.bx & 1);
+    ed.rightButton = static_cast<float>((regs.bx & 2) / 2);
+    ed.mouseY = static_cast<float>(static_cast<int16_t>(regs.dx));
+    ed.mouseX = static_cast<float>(static_cast<int16_t>(regs.cx));
+    ed.pointerX = roundToInt16(static_cast<double>(ed.mouseX) / 2.0 - pointerOffset);
+    ed.cursorCellX = roundToInt16(static_cast<double>(ed.pointerX) / ed.tileWidth - cellOffset + ed.scrollX);
+    ed.cursorCellY = roundToInt16(static_cast<double>(ed.mouseY) / ed.tileHeight - cellOffset + ed.scrollY);
+}
+
+void setMouseRanges(EditorState& ed) {
+    // 16-bit arithmetic, evaluated step by step as the editor's integers are.
+    const int16_t tilesAcross = ed.editMode == 1 ? ed.stripLength : ed.viewTilesX;
+    const int16_t tilesDown = ed.editMode == 1 ? ed.stripRows : ed.viewTilesY;
+    const int16_t maxX = toInt16(toInt16(toInt16(2 * ed.tileWidth) * tilesAcross) - 1);
+    const int16_t maxY = toInt16(toInt16(static_cast<int64_t>(ed.tileHeight) * tilesDown) - 1);
+    MouseRegs regs;
+    regs.ax = 7;
+    regs.cx = 0;
+    regs.dx = static_cast<uint16_t>(maxX);
+    Mouse::call(*ed.pc, regs);
+    regs = MouseRegs{};
+    regs.ax = 8;
+    regs.cx = 0;
+    regs.dx = static_cast<uint16_t>(maxY);
+    Mouse::call(*ed.pc, regs);
+}
+
+void sampleKeyboardPort(EditorState& ed) { ed.scanCode = Keyboard::readPort(*ed.pc); }
+
+void applyTabDebounce(EditorState& ed) {
+    // One press toggles once however long it is held; any other byte re-arms the toggle.
+    if (ed.scanCode == tabScanCode) {
+        if (ed.tabArmed == 1.0f) {
+            ed.tabArmed = 0.0f;
+            ed.editMode = static_cast<int16_t>(ed.editMode + 1);
+            if (ed.editMode == ed.modeCount) ed.editMode = 0;
+        }
+    } else {
+        ed.tabArmed = 1.0f;
+    }
+}

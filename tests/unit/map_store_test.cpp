@@ -1,0 +1,119 @@
+// The map store in memory and in the work file, and the map entry of a cell.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "map/MapStore.h"
+#include "pc/Console.h"
+#include "pc/Failure.h"
+#include "pc/Machine.h"
+#include "shell/EditorState.h"
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct MapStoreTest : ::testing::Test {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::path folder;
+    Machine pc;
+    EditorState ed;
+
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("tilemap13-store-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        resetMachine(pc, Host{});
+        ed.pc = &pc;
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+    void workFileMap(int w, int h) {
+        ed.mapWidth = static_cast<int16_t>(w);
+        ed.mapHeight = static_cast<int16_t>(h);
+        WorkFile::open(ed);
+    }
+};
+
+TEST(MapEntry, PacksPaletteFlipsAndAddsTheTile) {
+    struct Case { MapCell cell; uint16_t entry; const char* fault; };
+    const Case cases[] = {
+        {{0, 0, 0, 1}, 0x0001, "plain tile"},
+        {{2, 1, 0, 5}, 0x2805, "flipV is bit 11"},
+        {{1, 1, 1, 2}, 0x1C02, "both flips"},
+        {{15, 0, 0, 0}, 0xF000, "palette in bits 12-15"},
+        {{16, 0, 0, 0}, 0x0000, "only the low four palette bits remain"},
+        {{-1, 0, 0, 0}, 0xF000, "a negative bank wraps"},
+        {{0, 0, 0, 1024}, 0x0400, "the tile is added, not masked"},
+        {{0, 5, 5, 0}, 0x0C00, "a flag of 5 counts once"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mapEntryOf(c.cell), c.entry) << c.fault;
+}
+
+TEST_F(MapStoreTest, WorkFileRecordIsFourLittleEndianWordsAtItsOffset) {
+    workFileMap(40, 30);
+    MapStore::fillBlank(ed);
+    MapStore::putCell(ed, 3, 2, MapCell{2, 1, 0, 5});
+    const std::vector<uint8_t> bytes = fileBytes(WorkFile::fileName);
+    ASSERT_EQ(bytes.size(), 8u * 40 * 30);
+    const std::vector<uint8_t> record(bytes.begin() + 664, bytes.begin() + 672);
+    EXPECT_EQ(record, (std::vector<uint8_t>{2, 0, 1, 0, 0, 0, 5, 0}));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (i < 664 || i >= 672) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    EXPECT_EQ(MapStore::getCell(ed, 3, 2), (MapCell{2, 1, 0, 5}));
+    EXPECT_EQ(MapStore::getCell(ed, 3, 1), MapCell{});
+}
+
+TEST_F(MapStoreTest, NegativeFieldsSurviveTheWorkFile) {
+    workFileMap(2, 2);
+    MapStore::putCell(ed, 1, 1, MapCell{-1, 1, 1, -32768});
+    EXPECT_EQ(MapStore::getCell(ed, 1, 1), (MapCell{-1, 1, 1, -32768}));
+}
+
+TEST_F(MapStoreTest, OffsetsOfLargeMapsDoNotWrap) {
+    ed.mapWidth = 32767;
+    EXPECT_EQ(WorkFile::cellOffset(ed, 32766, 32766), 8ull * (32766ull * 32767ull + 32766ull));
+}
+
+TEST_F(MapStoreTest, FillBlankShowsItsProgressAfterEachRow) {
+    workFileMap(3, 8);
+    MapStore::fillBlank(ed);
+    // The last value stays on row 25 from column 20: " 88 %".
+    std::string row;
+    for (int c = 19; c < 25; ++c) row += static_cast<char>(pc.textCells[24][c] ? pc.textCells[24][c] : ' ');
+    EXPECT_EQ(row, " 88 % ");
+    EXPECT_EQ(fileBytes(WorkFile::fileName), std::vector<uint8_t>(8 * 3 * 8, 0));
+}
+
+TEST_F(MapStoreTest, InMemoryFillBlankShowsNothing) {
+    ed.mapWidth = 3;
+    ed.mapHeight = 2;
+    MapStore::allocate(ed, 3, 2);
+    MapStore::fillBlank(ed);
+    for (int c = 0; c < textColumns; ++c) EXPECT_EQ(pc.textCells[24][c], 0);
+    EXPECT_EQ(MapStore::getCell(ed, 2, 1), MapCell{});
+    MapStore::putCell(ed, 2, 1, MapCell{1, 0, 1, 7});
+    EXPECT_EQ(MapStore::getCell(ed, 2, 1), (MapCell{1, 0, 1, 7}));
+    EXPECT_FALSE(std::filesystem::exists(WorkFile::fileName));
+}
+
+TEST_F(MapStoreTest, NegativeSizeIsSubscriptOutOfRange) {
+    try {
+        MapStore::allocate(ed, -1, 5);
+        FAIL() << "no failure";
+    } catch (const RuntimeFailure& f) {
+        EXPECT_EQ(f.code, 9);
+    }
+}
+
+}  // namespace
