@@ -4,6 +4,8 @@
 // events every few milliseconds, raises the once-per-second tick and presents the screen at
 // about the display's rate, so the uncapped frame loop runs on and the window never stops
 // answering.
+#include <algorithm>
+
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Timer.h"
