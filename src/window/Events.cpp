@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* capturedTitle = "tilemap13";
-constexpr const char* freeTitle = "tilemap13 (mouse free: click into the window to take it)";
+constexpr const char* capturedTitle = "tilemap13 - Ctrl+F10 frees the mouse";
+constexpr const char* freeTitle = "tilemap13 - click into the window to take the mouse";
 // The driver counts half pixels across the 320-pixel screen and pixels down it.
 constexpr double mouseUnitsAcross = 2.0 * screenWidth;
 constexpr double mouseUnitsDown = screenHeight;

@@ -132,7 +132,7 @@ void showUntilDismissed(FrontEnd& fe, Machine& pc) {
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_ShowCursor(SDL_ENABLE);
     }
-    SDL_SetWindowTitle(fe.picture.window, "tilemap13 (ended: press a key or close the window)");
+    SDL_SetWindowTitle(fe.picture.window, "tilemap13 - ended: press a key or close the window");
     fe.picture.damaged = true;
     for (;;) {
         if (Pictures::outdated(fe.picture, pc)) Pictures::present(fe.picture, pc);

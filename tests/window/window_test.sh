@@ -116,14 +116,34 @@ done
 [ -s "$work/display" ] || give_up "Xvfb started"
 export DISPLAY=:$(head -n 1 "$work/display")
 
+# Starts the program in the map folder and waits for its window.
+start_app() {
+    "$app" >app.out 2>app.err &
+    app_pid=$!
+    wid=$(timeout 20 xdotool search --sync --name '^tilemap13' | head -n 1)
+    [ -n "$wid" ] || give_up "the window opened"
+    xdotool windowfocus --sync "$wid"
+}
+# Waits up to 5 seconds for the program to end; its status in $status, 255 when it runs on.
+app_status() {
+    local i
+    for i in $(seq 50); do
+        app_running || break
+        sleep 0.1
+    done
+    if app_running; then
+        status=255
+    else
+        wait "$app_pid"
+        status=$?
+        app_pid=
+    fi
+}
+
 mkdir "$work/map"
 cp "$examples/tiles.gif" "$examples/tedata.dat" "$work/map/"
 cd "$work/map" || exit 1
-"$app" >app.out 2>app.err &
-app_pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^tilemap13' | head -n 1)
-[ -n "$wid" ] || give_up "the window opened"
-xdotool windowfocus --sync "$wid"
+start_app
 
 # Start-up: the answers echo after the prompt and Backspace edits them.
 xdotool type --delay 50 "38"
@@ -220,20 +240,38 @@ press q
 if eventually text_at 25 1 "Quit? Y/N:"; then ok "Q asks Quit? Y/N:"; else not_ok "Q asks Quit? Y/N:"; fi
 xdotool type --delay 50 "y"
 xdotool key Return
-for i in $(seq 50); do
-    app_running || break
-    sleep 0.1
+app_status
+if [ "$status" -eq 0 ]; then ok "y ends the program with status 0"; else
+    echo "status $status" >"$work/last.err"
+    not_ok "y ends the program with status 0"
+fi
+
+# Before the first frame there is no map to lose: a close ends the program at once.
+start_app
+eventually text_at 1 1 "Screen X Tiles:" || not_ok "the first prompt shows"
+"$check" close "$wid"
+app_status
+if [ "$status" -eq 0 ]; then ok "closing the window during start-up ends the program"; else
+    echo "status $status" >"$work/last.err"
+    not_ok "closing the window during start-up ends the program"
+fi
+
+# A program that ends on a failure leaves its message on the screen until a key is pressed.
+start_app
+for answer in 20 10 "" 10 10 nothing; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
 done
-if app_running; then
-    not_ok "y ends the program"
+if eventually text_at 7 1 "Not a GIF87a file." && sleep 0.5 && app_running; then
+    ok "a failure's message stays on the screen"
 else
-    wait "$app_pid"
-    status=$?
-    app_pid=
-    if [ "$status" -eq 0 ]; then ok "y ends the program with status 0"; else
-        echo "status $status" >"$work/last.err"
-        not_ok "y ends the program with status 0"
-    fi
+    not_ok "a failure's message stays on the screen"
+fi
+xdotool key space
+app_status
+if [ "$status" -eq 1 ]; then ok "a key then ends the program with status 1"; else
+    echo "status $status" >"$work/last.err"
+    not_ok "a key then ends the program with status 1"
 fi
 
 report
