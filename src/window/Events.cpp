@@ -57,11 +57,11 @@ void keyDown(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (code < 0 || code >= SDL_NUM_SCANCODES) return;
     if (frontEndKey(fe, pc, key) || fe.swallowedKeys[code]) return;
+    // The text of this key, if any, follows as a text event of its own.
+    fe.textScan = KeyMap::textScanByte(code);
     const uint8_t make = KeyMap::makeCode(code);
     if (make == 0) return;
     Keyboard::receiveScanCode(pc, make);
-    // The text of this key, if any, follows as a text event of its own.
-    fe.textScan = KeyMap::textScanByte(code);
     const bool numLock = (key.keysym.mod & KMOD_NUM) != 0;
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     const TypedKey typed = KeyMap::typedKeyFor(code, numLock, shift);
@@ -143,6 +143,7 @@ void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (fe.mouseCaptured) setCaptured(fe, pc, false);
         fe.swallowedButtons = 0;
+        for (bool& swallowed : fe.swallowedKeys) swallowed = false;
         // A key held while the focus went stays held on the port no longer.
         if (pc.keyboardPort != 0 && pc.keyboardPort < breakBit) Keyboard::receiveScanCode(pc, pc.keyboardPort | breakBit);
         break;
