@@ -18,8 +18,7 @@ struct FrontEnd {
     uint64_t nextTick_ms = 0;
     uint64_t lastFrame_ms = 0;   // the last frame's start (mouse sample)
     int pollsSinceClock = 0;
-    bool frameLoopRunning = false;
-    bool waiting = false;        // inside waitInput
+    bool frameLoopRunning = false;  // the first frame has begun
 
     // Keyboard.
     bool swallowedKeys[SDL_NUM_SCANCODES] = {};  // keys of the front-end itself, down now
@@ -35,7 +34,6 @@ struct FrontEnd {
     // Closing the window.
     bool closeRequested = false;  // not yet shown to the editor
     bool quitShown = false;       // Q held on the port until the question appears
-    bool ended = false;           // the editor has ended; the window stays until dismissed
 };
 
 namespace FrontEnds {

@@ -138,7 +138,7 @@ void showUntilDismissed(FrontEnd& fe, Machine& pc) {
         if (Pictures::outdated(fe.picture, pc)) Pictures::present(fe.picture, pc);
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, static_cast<int>(longestWait_ms))) continue;
-        if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) return;
+        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat)) return;
         if (event.type == SDL_WINDOWEVENT) fe.picture.damaged = true;
     }
 }
