@@ -77,10 +77,11 @@ cursor_at() { [ "$("$check" cursor "$grid" "$gif" 2>"$work/last.err")" = "$1 $2"
 text_at() { "$check" text "$grid" "$gif" "$@"; }
 blocks_equal() { "$check" blocks-equal "$grid" "$@"; }
 blocks_differ() { "$check" blocks-differ "$grid" "$@"; }
-# The port is sampled twice a frame: a key must stay down a little for the editor to see it.
+# The port and the buttons are sampled once a frame: a key or a button must stay down for a
+# while to be seen (a quarter of a second leaves room for a busy machine).
 press() {
     xdotool keydown "$1"
-    sleep 0.15
+    sleep 0.25
     xdotool keyup "$1"
 }
 hold() {
@@ -90,7 +91,7 @@ hold() {
 }
 click() {
     xdotool mousedown 1
-    sleep 0.15
+    sleep 0.25
     xdotool mouseup 1
 }
 move() { xdotool mousemove_relative -- "$1" "$2"; }
