@@ -77,7 +77,7 @@ struct Machine {
     // Which character stands in each text cell since the last clear (0 = none).
     uint8_t textCells[textRows][textColumns] = {};
     int cursorRow = 1;           // 1..25
-    int cursorCol = 1;           // 1..40
+    int cursorCol = 1;           // 1..40; 41 after a character in column 40 until the next one wraps
 
     uint8_t keyboardPort = 0;    // port 60h: last scan code received, make or break
     KeyBuffer keyBuffer;

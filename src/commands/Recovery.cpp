@@ -1,0 +1,65 @@
+#include "commands/Recovery.h"
+
+#include "commands/FrameRate.h"
+#include "display/Layout.h"
+#include "files/CArray.h"
+#include "pc/Console.h"
+#include "pc/Failure.h"
+#include "pc/Keyboard.h"
+#include "pc/Machine.h"
+#include "shell/EditorState.h"
+#include "shell/Steps.h"
+
+namespace {
+
+// Rows 20 to 24 are not blanked: the menu is printed over whatever the screen shows, and
+// stays there until the screen is next cleared.
+void showMenu(Machine& pc, int16_t failureCode) {
+    clearStatusLine(pc);
+    Console::setCursor(pc, 20, 1);
+    Console::print(pc, "Error :");
+    Console::nextZone(pc);
+    Console::printNumber(pc, failureCode);  // code 53: the digits at columns 16 and 17
+    Console::setCursor(pc, 21, 1);
+    Console::print(pc, "Make selection:");
+    Console::setCursor(pc, 22, 1);
+    Console::print(pc, "1. Save Current");
+    Console::setCursor(pc, 23, 1);
+    Console::print(pc, "2. Resume (May not work)");
+    Console::setCursor(pc, 24, 1);
+    Console::print(pc, "3. Exit Current");
+    Console::setCursor(pc, 25, 1);
+    Console::print(pc, ":");
+}
+
+// "1": the export asks its own questions and switches the frame-rate report on when it
+// ends; the step that failed may have had it off (a question frame), so its state is put
+// back. A failure of the export while the menu is open ends the program (runStep turns it
+// into a FatalFailure).
+void saveCurrent(EditorState& ed) {
+    const bool timerWasOn = ed.pc->timer.enabled;
+    flushKeyboard(*ed.pc);
+    runStep(ed, [&] { exportMap(ed); });
+    if (timerWasOn)
+        frameRateTimerOn(ed);
+    else
+        frameRateTimerOff(ed);
+}
+
+}  // namespace
+
+void recoveryMenu(EditorState& ed, int16_t failureCode) {
+    Machine& pc = *ed.pc;
+    ed.recoveryActive = true;
+    for (;;) {
+        showMenu(pc, failureCode);
+        // One character, not shown and without Enter; a key typed earlier is taken at once.
+        // An extended key gives two characters, each of which shows the menu again.
+        switch (Keyboard::readChar(pc)) {
+        case '1': saveCurrent(ed); break;
+        case '2': ed.recoveryActive = false; return;  // the caller runs the failed step again
+        case '3': throw ProgramEnd{0};
+        default: break;
+        }
+    }
+}

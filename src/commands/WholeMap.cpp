@@ -1,0 +1,86 @@
+// Replace, shift and clear work through every cell with MapStore::getCell and putCell, so
+// they behave alike in memory and in the work file. In the work file each transfer is a
+// positioned file access, so each loop makes only the transfers it needs: replace reads
+// every cell and writes the matching ones, shift reads the cells that move and writes every
+// cell, clear only writes.
+#include <cstdint>
+
+#include "commands/Commands.h"
+#include "commands/QuestionFrame.h"
+#include "map/MapStore.h"
+
+namespace {
+
+MapCell cellOf(const Brush& brush) { return MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile}; }
+
+// The loop orders read every source cell before it is overwritten, so the shift works in
+// place. The vacated row or column gets zero cells, written without a read.
+void shiftUp(EditorState& ed, int w, int h) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            MapStore::putCell(ed, x, y, y == h - 1 ? MapCell{} : MapStore::getCell(ed, x, y + 1));
+}
+
+void shiftDown(EditorState& ed, int w, int h) {
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x)
+            MapStore::putCell(ed, x, y, y == 0 ? MapCell{} : MapStore::getCell(ed, x, y - 1));
+}
+
+void shiftLeft(EditorState& ed, int w, int h) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            MapStore::putCell(ed, x, y, x == w - 1 ? MapCell{} : MapStore::getCell(ed, x + 1, y));
+}
+
+void shiftRight(EditorState& ed, int w, int h) {
+    for (int y = 0; y < h; ++y)
+        for (int x = w - 1; x >= 0; --x)
+            MapStore::putCell(ed, x, y, x == 0 ? MapCell{} : MapStore::getCell(ed, x - 1, y));
+}
+
+// "Direction 1-" then the code page 437 arrows up (24), down (25), left (17) and right (16):
+// 25 characters, so the answer's "? " stands at column 26.
+constexpr char directionLine[] = "Direction 1-\x18 2-\x19 3-\x11 4-\x10";
+static_assert(sizeof directionLine - 1 == 25);
+
+}  // namespace
+
+void replaceTile(EditorState& ed) {
+    inQuestionFrame(ed, TypedKeys::discarded, [&] {
+        if (!Console::askYesNo(*ed.pc, "Replace selected Left W/ Right? Y/N:", Console::PromptForm::statusRow))
+            return;
+        // Only the tile number is compared; a match gets the right brush's four values.
+        const MapCell replacement = cellOf(ed.rightBrush);
+        const int16_t wanted = ed.leftBrush.tile;
+        for (int y = 0; y < ed.mapHeight; ++y)
+            for (int x = 0; x < ed.mapWidth; ++x)
+                if (MapStore::getCell(ed, x, y).tile == wanted) MapStore::putCell(ed, x, y, replacement);
+    });
+}
+
+void shiftMap(EditorState& ed) {
+    inQuestionFrame(ed, TypedKeys::discarded, [&] {
+        Machine& pc = *ed.pc;
+        Console::print(pc, directionLine);
+        Console::setCursor(pc, 25, 26);
+        const int16_t direction = Console::askNumber(pc, "", Console::PromptForm::direction);
+        const int w = ed.mapWidth, h = ed.mapHeight;
+        switch (direction) {
+        case 1: shiftUp(ed, w, h); break;
+        case 2: shiftDown(ed, w, h); break;
+        case 3: shiftLeft(ed, w, h); break;
+        case 4: shiftRight(ed, w, h); break;
+        default: break;  // any other number leaves the map as it is
+        }
+    });
+}
+
+void clearMap(EditorState& ed) {
+    inQuestionFrame(ed, TypedKeys::discarded, [&] {
+        if (!Console::askYesNo(*ed.pc, "Clear map with left tile? Y/N:", Console::PromptForm::statusRow)) return;
+        const MapCell fill = cellOf(ed.leftBrush);
+        for (int y = 0; y < ed.mapHeight; ++y)
+            for (int x = 0; x < ed.mapWidth; ++x) MapStore::putCell(ed, x, y, fill);
+    });
+}
