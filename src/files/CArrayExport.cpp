@@ -1,0 +1,168 @@
+// The save command: the map as a C array of 16-bit map entries.
+//
+// Layout (every line ends with CR LF): a seven-line comment box of 37 characters per line
+// (the program, the layout mode, the entry layout), the declaration "const u16 map[ W* H ]
+// = {" (mode 1 without the blank after the bracket), the entries "0x" + four hexadecimal
+// digits + "," (mode 0 one line per map row; mode 1 one line per row of a 32 x 32 section,
+// sections left to right, then top to bottom), "};" and an empty line.
+#include "files/CArray.h"
+
+#include <algorithm>
+#include <string>
+
+#include "commands/FrameRate.h"
+#include "display/Layout.h"
+#include "files/NumberText.h"
+#include "map/MapStore.h"
+#include "pc/Console.h"
+#include "pc/DosFile.h"
+#include "pc/Failure.h"
+#include "pc/Machine.h"
+#include "pc/Screen.h"
+#include "shell/EditorState.h"
+#include "shell/Steps.h"
+
+namespace {
+
+constexpr int sectionSize = 32;
+constexpr size_t bannerWidth = 37;
+
+// A line of the comment box: a bar, a blank, the text, blanks up to the 36th character, a bar.
+std::string boxLine(std::string_view text) {
+    std::string line = "| ";
+    line += text;
+    line.resize(bannerWidth - 1, ' ');
+    line += '|';
+    return line;
+}
+
+void writeBanner(Machine& pc, TextFile& file, int mode) {
+    const std::string stars(bannerWidth - 2, '*');
+    const std::string empty = "|" + std::string(bannerWidth - 2, ' ') + "|";
+    DosFile::writeLine(pc, file, "/" + stars + "\\");
+    DosFile::writeLine(pc, file, empty);
+    DosFile::writeLine(pc, file, boxLine("tilemap13"));
+    DosFile::writeLine(pc, file, boxLine(mode == 0 ? "Mode 0" : "Mode 1"));
+    DosFile::writeLine(pc, file, boxLine("pal<<12|vf<<11|hf<<10|tile"));
+    DosFile::writeLine(pc, file, empty);
+    DosFile::writeLine(pc, file, "\\" + stars + "/");
+}
+
+// A number inside a file line: the console number format without its trailing blank.
+std::string lineNumber(int value) {
+    std::string text = Console::numberText(value);
+    text.pop_back();
+    return text;
+}
+
+// "0x", the four digits of hexText, ",". The digits come straight from the entry's four
+// nibbles, which gives the same characters as the conversion through the bit patterns
+// without building strings for every cell.
+void appendEntry(std::string& line, uint16_t entry) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char text[7] = {'0', 'x', digits[entry >> 12], digits[(entry >> 8) & 15], digits[(entry >> 4) & 15],
+                          digits[entry & 15], ','};
+    line.append(text, sizeof text);
+}
+
+void showProgress(Machine& pc, double percent) {
+    Console::setCursor(pc, 25, 1);
+    Console::print(pc, "Saving " + Console::numberText(roundHalfEven(percent)) + "% complete");
+}
+
+int16_t askNumberOnStatusRow(Machine& pc, const char* prompt) {
+    Console::setCursor(pc, 25, 1);
+    const int16_t value = Console::askNumber(pc, prompt, Console::PromptForm::statusRow);
+    clearStatusLine(pc);
+    return value;
+}
+
+std::string askTextOnStatusRow(Machine& pc, const char* prompt) {
+    Console::setCursor(pc, 25, 1);
+    std::string value = Console::askText(pc, prompt, Console::PromptForm::statusRow);
+    clearStatusLine(pc);
+    return value;
+}
+
+void writeRows(EditorState& ed, TextFile& file) {
+    Machine& pc = *ed.pc;
+    const int width = ed.mapWidth, height = ed.mapHeight;
+    std::string line;
+    line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
+    for (int y = 0; y < height; ++y) {
+        line.clear();
+        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(ed, x, y)));
+        DosFile::writeLine(pc, file, line);
+        showProgress(pc, 100.0 * y / height);
+    }
+}
+
+// Sections are taken as typed. Their cells outside the map are written as 0x0000 and never
+// read, so no memory or work-file record beyond the map is touched.
+void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY) {
+    Machine& pc = *ed.pc;
+    const int width = ed.mapWidth, height = ed.mapHeight;
+    const int64_t mapCells = static_cast<int64_t>(width) * height;
+    std::string line;
+    line.reserve(sectionSize * 7);
+    for (int sy = 0; sy < sectionsY; ++sy) {
+        for (int sx = 0; sx < sectionsX; ++sx) {
+            for (int y = sectionSize * sy; y < sectionSize * (sy + 1); ++y) {
+                line.clear();
+                for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
+                    const bool inside = x < width && y < height;
+                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(ed, x, y)) : 0);
+                }
+                DosFile::writeLine(pc, file, line);
+            }
+        }
+        // With no sections across the count of cells written stays 0, and so does the value.
+        const int64_t written = static_cast<int64_t>(sy) * std::max(sectionsX, 0) * sectionSize * sectionSize;
+        showProgress(pc, mapCells > 0 ? 100.0 * static_cast<double>(written) / static_cast<double>(mapCells) : 0.0);
+    }
+}
+
+void writeExport(EditorState& ed, const std::string& name, int mode, int sectionsX, int sectionsY) {
+    Machine& pc = *ed.pc;
+    TextFile file = DosFile::createForWriting(pc, name);
+    writeBanner(pc, file, mode);
+    DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
+                                     lineNumber(ed.mapWidth) + "*" + lineNumber(ed.mapHeight) + " ] = {");
+    if (mode == 0) writeRows(ed, file);
+    else writeSections(ed, file, sectionsX, sectionsY);
+    DosFile::writeLine(pc, file, "};");
+    DosFile::writeLine(pc, file, "");
+    // Until here the previous file of that name is untouched; a failure on the way leaves it.
+    DosFile::finish(pc, file);
+}
+
+void exportOnce(EditorState& ed) {
+    Machine& pc = *ed.pc;
+    frameRateTimerOff(ed);
+    // The row still shows the last frame-rate report; the answer must not mix with it.
+    clearStatusLine(pc);
+    const int16_t mode = askNumberOnStatusRow(pc, "Mode:");
+    const std::string name = askTextOnStatusRow(pc, "Save where:");
+    if (name == "C" || name == "c") {
+        frameRateTimerOn(ed);
+        return;
+    }
+    if (mode == 0 || mode == 1) {
+        int16_t sectionsX = 0, sectionsY = 0;
+        if (mode == 1) {
+            sectionsX = askNumberOnStatusRow(pc, "nosectionsX:");
+            sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
+        }
+        writeExport(ed, name, mode, sectionsX, sectionsY);
+    }
+    Screen::clear(pc);
+    drawViewFrames(ed);
+    frameRateTimerOn(ed);
+}
+
+}  // namespace
+
+void exportMap(EditorState& ed) {
+    // A failure anywhere retries the whole export from its first question.
+    runStep(ed, [&] { exportOnce(ed); });
+}

@@ -1,0 +1,47 @@
+#include "files/MapFile.h"
+
+#include "map/MapStore.h"
+#include "pc/Console.h"
+#include "pc/Failure.h"
+#include "shell/EditorState.h"
+
+// A number item is read with the console's number rules, the same as a typed answer. An
+// item that is no number at all (a word, "12abc") reads as 0, as the console's file input
+// of the time read it; a number that does not fit 16 bits is failure 6.
+
+namespace {
+
+int16_t readNumber(Machine& pc, TextFile& file) {
+    const std::string item = DosFile::readItem(pc, file, ItemKind::number);
+    int16_t value = 0;
+    switch (Console::parseNumberAnswer(item, value)) {
+    case Console::NumberParse::ok: return value;
+    case Console::NumberParse::overflow: Failure::raise(6);
+    case Console::NumberParse::redo: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void readMapHeader(EditorState& ed, const std::string& fileName, TextFile& file) {
+    Machine& pc = *ed.pc;
+    file = DosFile::openForReading(pc, fileName);
+    ed.tileWidth = readNumber(pc, file);
+    ed.tileHeight = readNumber(pc, file);
+    ed.tileCount = readNumber(pc, file);  // replaced by the tileset image's own count
+    ed.mapWidth = readNumber(pc, file);
+    ed.mapHeight = readNumber(pc, file);
+    ed.tilesetName = DosFile::readItem(pc, file, ItemKind::text);
+}
+
+void readMapCells(EditorState& ed, TextFile& file) {
+    Machine& pc = *ed.pc;
+    for (int y = 0; y < ed.mapHeight; ++y) {
+        for (int x = 0; x < ed.mapWidth; ++x) {
+            MapCell cell;
+            cell.tile = readNumber(pc, file);
+            MapStore::putCell(ed, x, y, cell);
+        }
+    }
+}

@@ -1,0 +1,410 @@
+#include "pc/DosFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pc/Failure.h"
+
+// Text files: a line ends with CR LF; a lone LF (files of other programs) and a lone CR end
+// a line too. Byte 26 (Ctrl-Z) is the end-of-file mark of DOS text files: reading stops there.
+
+TextFile::TextFile(TextFile&& other) noexcept
+    : stream(other.stream), name(std::move(other.name)), tempName(std::move(other.tempName)),
+      writing(other.writing) {
+    other.stream = nullptr;
+    other.tempName.clear();
+    other.writing = false;
+}
+
+TextFile& TextFile::operator=(TextFile&& other) noexcept {
+    if (this != &other) {
+        if (stream) std::fclose(stream);
+        if (writing && !tempName.empty()) ::unlink(tempName.c_str());
+        stream = other.stream;
+        name = std::move(other.name);
+        tempName = std::move(other.tempName);
+        writing = other.writing;
+        other.stream = nullptr;
+        other.tempName.clear();
+        other.writing = false;
+    }
+    return *this;
+}
+
+TextFile::~TextFile() {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    // A write that was not finished never reaches the target.
+    if (writing && !tempName.empty()) ::unlink(tempName.c_str());
+    tempName.clear();
+}
+
+ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+
+ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+ByteFile::~ByteFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+namespace {
+
+constexpr int endOfFileMark = 26;
+
+// The folder part of a name, "" when it has none; "/" for a name in the root folder.
+std::string folderOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return "";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The code of a failed call on `name`: a missing file is 53, but 76 when the folder that
+// should hold it is missing.
+int16_t codeFor(int err, const std::string& name) {
+    if (err == ENOENT) {
+        const std::string folder = folderOf(name);
+        if (!folder.empty() && !isFolder(folder)) return 76;
+    }
+    return Failure::codeForErrno(err);
+}
+
+[[noreturn]] void raiseFor(int err, const std::string& name) { Failure::raise(codeFor(err, name)); }
+
+// An empty name, or one with a NUL byte, names no file at all.
+void checkName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos) Failure::raise(64);
+}
+
+// Reading one character: EOF also at the end-of-file mark; a read error is failure 57 (or
+// the code of its errno).
+int peekChar(TextFile& file) {
+    const int c = getc_unlocked(file.stream);
+    if (c == EOF) {
+        if (std::ferror(file.stream)) {
+            const int err = errno;
+            std::clearerr(file.stream);
+            Failure::raise(err != 0 ? Failure::codeForErrno(err) : 57);
+        }
+        return EOF;
+    }
+    std::ungetc(c, file.stream);
+    return c == endOfFileMark ? EOF : c;
+}
+
+void takeChar(TextFile& file) { getc_unlocked(file.stream); }
+
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+
+// Takes one line end: CR LF, or a lone LF or CR.
+void takeLineEnd(TextFile& file) {
+    const int c = peekChar(file);
+    if (c == '\n') {
+        takeChar(file);
+    } else if (c == '\r') {
+        takeChar(file);
+        if (peekChar(file) == '\n') takeChar(file);
+    }
+}
+
+void requireOpen(const TextFile& file) {
+    if (!file.stream) Failure::raise(52);
+}
+
+// Where a save really goes: through a symbolic link to the file it names, so that the
+// link stays a link.
+std::string saveTarget(const std::string& name) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(name.c_str(), nullptr)) {
+            std::string target = resolved;
+            std::free(resolved);
+            return target;
+        }
+    }
+    return name;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+namespace DosFile {
+
+void checkInjected(Machine& pc, FailKind kind) {
+    InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
+    if (injected.remaining <= 0) return;
+    --injected.remaining;
+    // A failure injected without a code is a device error.
+    Failure::raise(injected.code != 0 ? injected.code : 57);
+}
+
+TextFile openForReading(Machine& pc, const std::string& name) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::open);
+    checkName(name);
+    FILE* stream = std::fopen(name.c_str(), "rb");
+    if (!stream) raiseFor(errno, name);
+    // A folder opens for reading on this system, but names no file.
+    struct stat info {};
+    if (::fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        Failure::raise(75);
+    }
+    TextFile file;
+    file.stream = stream;
+    file.name = name;
+    return file;
+}
+
+std::string readLine(Machine& pc, TextFile& file) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::read);
+    requireOpen(file);
+    int c = peekChar(file);
+    if (c == EOF) Failure::raise(62);
+    std::string line;
+    while (c != EOF && !isLineEnd(c)) {
+        line.push_back(static_cast<char>(c));
+        takeChar(file);
+        c = peekChar(file);
+    }
+    takeLineEnd(file);
+    return line;
+}
+
+std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::read);
+    requireOpen(file);
+    int c = peekChar(file);
+    while (isBlank(c) || isLineEnd(c)) {
+        takeChar(file);
+        c = peekChar(file);
+    }
+    if (c == EOF) Failure::raise(62);
+
+    std::string item;
+    if (kind == ItemKind::text && c == '"') {
+        // A quoted text runs to the next quote, commas and line ends included; a file that
+        // ends first ends the text.
+        takeChar(file);
+        for (c = peekChar(file); c != EOF && c != '"'; c = peekChar(file)) {
+            item.push_back(static_cast<char>(c));
+            takeChar(file);
+        }
+        if (c == '"') takeChar(file);
+    } else if (kind == ItemKind::text) {
+        for (; c != EOF && c != ',' && !isLineEnd(c); c = peekChar(file)) {
+            item.push_back(static_cast<char>(c));
+            takeChar(file);
+        }
+        while (!item.empty() && isBlank(static_cast<unsigned char>(item.back()))) item.pop_back();
+    } else {
+        for (; c != EOF && c != ',' && !isLineEnd(c) && !isBlank(c); c = peekChar(file)) {
+            item.push_back(static_cast<char>(c));
+            takeChar(file);
+        }
+    }
+
+    // The separator after the item: blanks, then one comma or one line end.
+    for (c = peekChar(file); isBlank(c); c = peekChar(file)) takeChar(file);
+    if (c == ',') takeChar(file);
+    else if (isLineEnd(c)) takeLineEnd(file);
+    return item;
+}
+
+TextFile createForWriting(Machine& pc, const std::string& name) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::open);
+    checkName(name);
+    if (name.back() == '/') Failure::raise(75);
+    const std::string target = saveTarget(name);
+
+    // The file that will be replaced must be one this program may write, as if it were
+    // opened for writing itself; the new file keeps its permissions.
+    mode_t mode = 0666 & ~currentUmask();
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) Failure::raise(75);
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) raiseFor(errno, target);
+        mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        raiseFor(errno, target);
+    } else if (const std::string folder = folderOf(target); !folder.empty() && !isFolder(folder)) {
+        Failure::raise(76);
+    }
+
+    // The temporary file lies in the target's folder, so that the rename cannot cross file
+    // systems; its name is the target's, shortened to stay a valid name.
+    const std::string folder = folderOf(target);
+    std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+    if (base.size() > 200) base.resize(200);
+    std::string temp = (folder.empty() ? "" : (folder == "/" ? "/" : folder + "/")) + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) raiseFor(errno, target);
+    FILE* stream = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        raiseFor(err, target);
+    }
+    TextFile file;
+    file.stream = stream;
+    file.name = name;
+    file.tempName = temp;
+    file.writing = true;
+    return file;
+}
+
+void writeLine(Machine& pc, TextFile& file, const std::string& text) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::write);
+    requireOpen(file);
+    if (!file.writing) Failure::raise(52);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size() ||
+        std::fwrite("\r\n", 1, 2, file.stream) != 2) {
+        // The stream is broken: the file is given up at once and its temporary removed.
+        const int code = errno != 0 ? Failure::codeForErrno(errno) : 57;
+        std::fclose(file.stream);
+        file.stream = nullptr;
+        ::unlink(file.tempName.c_str());
+        file.tempName.clear();
+        file.writing = false;
+        Failure::raise(code);
+    }
+}
+
+void finish(Machine& pc, TextFile& file) {
+    checkpoint(pc);
+    if (!file.stream) return;
+    FILE* stream = file.stream;
+    file.stream = nullptr;
+    if (!file.writing) {
+        std::fclose(stream);
+        return;
+    }
+
+    // Every byte must be on the disk before the target is replaced; any failure leaves the
+    // target as it was and removes the temporary file.
+    int err = 0;
+    if (std::fflush(stream) != 0) err = errno;
+    if (err == 0 && ::fsync(fileno(stream)) != 0) err = errno;
+    if (std::fclose(stream) != 0 && err == 0) err = errno;
+    const std::string target = saveTarget(file.name);
+    if (err == 0 && ::rename(file.tempName.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(file.tempName.c_str());
+        file.tempName.clear();
+        file.writing = false;
+        Failure::raise(codeFor(err, target));
+    }
+    file.tempName.clear();
+    file.writing = false;
+
+    // The rename itself reaches the disk with the folder; a failure here loses nothing
+    // that a crash right after the save would not lose too.
+    const std::string folder = folderOf(target);
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
+
+ByteFile openReadWrite(Machine& pc, const std::string& name) {
+    checkpoint(pc);
+    checkInjected(pc, FailKind::open);
+    checkName(name);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseFor(errno, name);
+    ByteFile file;
+    file.fd = fd;
+    return file;
+}
+
+void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind) {
+    checkpoint(pc);
+    checkInjected(pc, kind);
+    if (file.fd < 0) Failure::raise(52);
+    if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);
+    // The transfer goes through a copy so that a failed read leaves the caller's bytes as
+    // they were.
+    unsigned char small[64];
+    std::string large;
+    unsigned char* buffer = small;
+    if (size > sizeof small) {
+        large.resize(size);
+        buffer = reinterpret_cast<unsigned char*>(large.data());
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(file.fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Failure::raise(Failure::codeForErrno(errno));
+        }
+        if (n == 0) {
+            // Past the end of the file every byte reads as zero.
+            std::memset(buffer + done, 0, size - done);
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    std::memcpy(bytes, buffer, size);
+}
+
+void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind) {
+    checkpoint(pc);
+    checkInjected(pc, kind);
+    if (file.fd < 0) Failure::raise(52);
+    if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(file.fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Failure::raise(Failure::codeForErrno(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool readWholeFile(const std::string& name, std::string& bytes) {
+    if (name.empty() || isFolder(name)) return false;
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    bytes = std::move(content);
+    return true;
+}
+
+}  // namespace DosFile

@@ -1,0 +1,31 @@
+// What a key of the desktop's keyboard is on the PC's: SDL scan codes (key positions, the
+// same whatever the layout) to make codes of scan-code set 1, the key the BIOS puts into its
+// buffer for keys that type no text, and typed text in code page 437.
+#pragma once
+
+#include <SDL_scancode.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pc/Machine.h"
+
+namespace KeyMap {
+// The set-1 make code of the key at that position (1..127), 0 for a key the PC has not.
+// Keys of the grey cursor block and their numeric-keypad twins give the same code: the
+// grey keys send a prefix byte E0h first, and the port keeps only the last byte.
+uint8_t makeCode(SDL_Scancode key);
+
+// The buffer's scan-code byte of text typed with that key: its make code, except keypad /
+// (E0h, as on an enhanced keyboard).
+uint8_t textScanByte(SDL_Scancode key);
+
+// The typed key for a key that types no text of its own: Enter, Backspace, Esc, Tab, the
+// function keys, the grey cursor block (character E0h) and the keypad with Num Lock off
+// (character 0). 0 when the key types nothing or types its text (TEXTINPUT) instead.
+TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift);
+
+// The code page 437 bytes of UTF-8 text; characters that the code page has not are left out.
+std::vector<uint8_t> toCodePage437(std::string_view utf8);
+}  // namespace KeyMap

@@ -1,0 +1,67 @@
+#!/bin/sh
+# Runs one end-to-end script and compares what it left with what it should have.
+#
+#   run-script.sh HEADLESS DIR/NAME.script
+#
+# In a fresh temporary folder: copies the fixtures the script names on its "# uses:" lines
+# from DIR/fixtures/, runs HEADLESS on the script there, then compares against
+# DIR/NAME.expected/:
+#   status   the exit status (required)
+#   stderr   standard error exactly (when missing, standard error must be empty)
+#   absent   names of files that must not exist, one a line
+#   any other file: a file of that name must exist in the folder, byte for byte the same.
+# Standard output must always be empty. On a failure the folder is kept and named.
+set -u
+headless=$1
+script=$2
+dir=$(cd "$(dirname "$script")" && pwd)
+name=$(basename "$script" .script)
+expected=$dir/$name.expected
+
+[ -f "$expected/status" ] || { echo "missing $expected/status"; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/e2e-$name.XXXXXX")
+
+for fixture in $(sed -n 's/^# uses://p' "$dir/$name.script"); do
+    cp "$dir/fixtures/$fixture" "$work/" || { echo "missing fixture $fixture"; exit 1; }
+done
+
+(cd "$work" && "$headless" "$dir/$name.script" >"$work/.stdout" 2>"$work/.stderr")
+status=$?
+
+failed=0
+fail() { echo "$name: $*"; failed=1; }
+
+want=$(cat "$expected/status")
+[ "$status" = "$want" ] || fail "exit status $status, expected $want"
+[ -s "$work/.stdout" ] && fail "printed on standard output: $(head -c 200 "$work/.stdout")"
+if [ -f "$expected/stderr" ]; then
+    cmp -s "$expected/stderr" "$work/.stderr" || fail "standard error differs:
+$(diff "$expected/stderr" "$work/.stderr")"
+elif [ -s "$work/.stderr" ]; then
+    fail "printed on standard error: $(head -c 400 "$work/.stderr")"
+fi
+if [ -f "$expected/absent" ]; then
+    while read -r file; do
+        [ -z "$file" ] || [ ! -e "$work/$file" ] || fail "$file exists but should not"
+    done <"$expected/absent"
+fi
+for file in "$expected"/*; do
+    base=$(basename "$file")
+    case $base in status | stderr | absent) continue ;; esac
+    if [ ! -f "$work/$base" ]; then
+        fail "$base was not written"
+    elif ! cmp -s "$file" "$work/$base"; then
+        case $base in
+        *.txt | *.c | *.h) fail "$base differs:
+$(diff "$file" "$work/$base")" ;;
+        *) fail "$base differs: $(cmp "$file" "$work/$base" 2>&1 | head -1)" ;;
+        esac
+    fi
+done
+
+if [ $failed = 0 ]; then
+    rm -rf "$work"
+else
+    echo "$name: the run's folder is kept: $work"
+fi
+exit $failed
