@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,6 +79,8 @@ MapCell cellWithTile(int tile) {
 }
 
 enum class Storage { memory, workFile };
+
+void PrintTo(Storage storage, std::ostream* os) { *os << (storage == Storage::memory ? "memory" : "work file"); }
 
 class CommandsTest : public testing::TestWithParam<Storage> {
 protected:
