@@ -408,7 +408,7 @@ TEST_P(CommandsTest, ShiftAsksAgainAfterARefusedDirection) {
     // Waits: before "e", before Enter, then for the second answer.
     ASSERT_EQ(script.row25AtWaits.size(), 4u);
     EXPECT_EQ(script.cursorRowAtWaits[2], 25);
-    EXPECT_EQ(script.row25AtWaits[2].back(), '?') << script.row25AtWaits[2];
+    EXPECT_EQ(script.row25AtWaits[2], "Direction 1-\x18 2-\x19 3-\x11 4-\x10?") << "the question stands again on row 25";
     expectScreenRebuilt();
 }
 
