@@ -4,8 +4,8 @@
 #   run-script.sh HEADLESS DIR/NAME.script
 #
 # In a fresh temporary folder: copies the fixtures the script names on its "# uses:" lines
-# from DIR/fixtures/ (or the fixtures/ folder beside this file), runs HEADLESS on the script there, then compares against
-# DIR/NAME.expected/:
+# from DIR/fixtures/ (or the fixtures/ folder beside this file), runs HEADLESS on the
+# script there, then compares against DIR/NAME.expected/:
 #   status   the exit status (required)
 #   stderr   standard error exactly (when missing, standard error must be empty)
 #   absent   names of files that must not exist, one a line
