@@ -62,9 +62,9 @@ void replaceTile(EditorState& ed) {
 void shiftMap(EditorState& ed) {
     inQuestionFrame(ed, TypedKeys::discarded, [&] {
         Machine& pc = *ed.pc;
-        Console::print(pc, directionLine);
-        Console::setCursor(pc, 25, 26);
-        const int16_t direction = Console::askNumber(pc, "", Console::PromptForm::direction);
+        // The direction line is the prompt's text: "? " follows it at column 26, and an
+        // answer that is refused asks again with the whole line on row 25.
+        const int16_t direction = Console::askNumber(pc, directionLine, Console::PromptForm::direction);
         const int w = ed.mapWidth, h = ed.mapHeight;
         switch (direction) {
         case 1: shiftUp(ed, w, h); break;

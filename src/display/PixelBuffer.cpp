@@ -52,6 +52,11 @@ void drawTileToBuffer(const TileBank& bank, int cellX, int cellY, int tile, Pixe
     const int rows = static_cast<int>(std::min<int64_t>(tileHeight, std::max<int64_t>(buffer.height - top, 0)));
     const uint8_t* source = TileBanks::drawnTile(bank, tile, flipH > 0 ? 1 : 0, flipV > 0 ? 1 : 0);
     uint8_t* target = buffer.pixels() + top * bufferWidth + left;
+    if (source != nullptr && columns == 8 && tileWidth == 8) {
+        // The usual 8-pixel rows, as fixed-size copies.
+        for (int i = 0; i < rows; ++i, target += bufferWidth) std::memcpy(target, source + 8 * i, 8);
+        return;
+    }
     for (int i = 0; i < rows; ++i, target += bufferWidth) {
         if (source != nullptr)
             std::memcpy(target, source + static_cast<size_t>(i) * tileWidth, columns);
@@ -78,8 +83,18 @@ void blitBuffer(Machine& pc, int x, int y, const PixelBuffer& buffer) {
 }
 
 void drawTileOnScreen(Machine& pc, const TileBank& bank, int x, int y, int tile, int flipH, int flipV) {
+    // The same pixels as a lookup through flipIndex per pixel, taken from the drawn variants;
+    // a -1 entry shows as 255, as in the buffers, and a tile outside the bank as colour 0.
     checkpoint(pc);
-    for (int i = 0; i < bank.height; ++i)
-        for (int j = 0; j < bank.width; ++j)
-            Screen::putPixel(pc, x + j, y + i, TileBanks::lookup(bank, flipIndex(j, flipH), flipIndex(i, flipV), tile));
+    const uint8_t* source = TileBanks::drawnTile(bank, tile, flipH > 0 ? 1 : 0, flipV > 0 ? 1 : 0);
+    for (int i = 0; i < bank.height; ++i) {
+        const int sy = y + i;
+        if (sy < 0 || sy >= screenHeight) continue;
+        for (int j = 0; j < bank.width; ++j) {
+            const int sx = x + j;
+            if (sx < 0 || sx >= screenWidth) continue;
+            pc.screen[sy * screenWidth + sx] = source ? source[i * bank.width + j] : 0;
+        }
+    }
+    Screen::touched(pc);
 }

@@ -11,7 +11,7 @@ void resetMachine(Machine& pc, const Host& host) {
     Screen::setMode13h(pc);
 }
 
-void checkpoint(Machine& pc) {
+void checkpointWork(Machine& pc) {
     if (pc.host.poll) pc.host.poll(pc);
     FrameTimer& timer = pc.timer;
     if (timer.pending && timer.enabled && !timer.inHandler && timer.handler) {

@@ -99,7 +99,10 @@ void resetMachine(Machine& pc, const Host& host);
 
 // A checkpoint between program steps: lets the front-end poll, then delivers a pending timer
 // tick. Every service of the machine that the editor calls outside tight pixel loops is one.
-void checkpoint(Machine& pc);
+void checkpointWork(Machine& pc);
+inline void checkpoint(Machine& pc) {
+    if (pc.host.poll != nullptr || pc.timer.pending) checkpointWork(pc);
+}
 
 // The free memory for arrays that the window program sees: the system's available physical
 // memory, in bytes.

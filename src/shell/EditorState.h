@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/PixelBuffer.h"
 #include "map/MapStore.h"
@@ -59,6 +60,10 @@ struct EditorState {
     MapStoreData store;
     TileBank tileBank;
     PixelBuffer viewBuffer, stripBuffer;
+    // What each buffer slot holds (tile and flips) since it was last drawn, so that a slot
+    // whose tile has not changed is not copied again; the cursor's slots are cleared after
+    // each overlay. Empty until the buffers exist.
+    std::vector<uint32_t> viewSlotKeys, stripSlotKeys;
 
     // Run-time failures go to the recovery menu from the first frame on; a failure while
     // the menu is open ends the program.

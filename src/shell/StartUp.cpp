@@ -116,6 +116,8 @@ void startUp(EditorState& ed) {
     Screen::clear(pc);
     ed.stripBuffer = PixelBuffers::create(ed.stripPixelWidth, ed.stripPixelHeight);  // 21
     ed.viewBuffer = PixelBuffers::create(ed.viewPixelWidth, ed.viewPixelHeight);
+    ed.viewSlotKeys.assign(static_cast<size_t>(ed.viewTilesX) * ed.viewTilesY, 0xFFFFFFFFu);
+    ed.stripSlotKeys.assign(static_cast<size_t>(ed.stripLength) * ed.stripRows, 0xFFFFFFFFu);
     startFrameRateTimer(ed);                                     // 22
     drawViewFrames(ed);                                          // 23
 }

@@ -112,6 +112,18 @@ void outputPixels(Raster& r, const uint8_t* pixels, int count) {
     }
 }
 
+// The common case inline: the pixels end before the row does and lie on the screen.
+inline void putPixels(Raster& r, const uint8_t* pixels, int count) {
+    const int x = r.x;
+    if (count < r.rightEdge - x && x >= 0 && x + count <= screenWidth && r.y >= 0 && r.y < screenHeight) {
+        uint8_t* target = r.screen + r.y * screenWidth + x;
+        for (int i = 0; i < count; ++i) target[i] = pixels[i];
+        r.x = x + count;
+        return;
+    }
+    outputPixels(r, pixels, count);
+}
+
 // The image data: sub-blocks of a length byte and that many bytes. A sub-block of length 0
 // where data is expected ends the data; past the end of the file that is the first zero.
 struct DataStream {
@@ -137,7 +149,10 @@ struct LzwTables {
     uint8_t string[tableSize + 1] = {};
 };
 
-// Decodes the image data into the raster and says what ended it.
+// Decodes the image data into the raster and says what ended it. Besides the end code and
+// the last row, corrupt data ends it without a message, keeping what has been drawn: a
+// code above next code, data that runs out before the end code, and a string chain that
+// would overflow the 4096-entry stack (only a table with a loop in it has one that long).
 GifEnd decodeImage(FileBytes& file, Raster& raster, int minimumCodeSize, GifDecodeResult& stats) {
     LzwTables tables;
     DataStream data{file};
@@ -187,7 +202,7 @@ GifEnd decodeImage(FileBytes& file, Raster& raster, int minimumCodeSize, GifDeco
             } while (code == clearCode);
             if (code == endCode) return GifEnd::endCode;
             firstPixel = static_cast<uint8_t>(code);
-            outputPixels(raster, &firstPixel, 1);
+            putPixels(raster, &firstPixel, 1);
             previousCode = code;
         } else {
             if (code > nextCode) return GifEnd::codeAboveNext;
@@ -204,7 +219,7 @@ GifEnd decodeImage(FileBytes& file, Raster& raster, int minimumCodeSize, GifDeco
             }
             firstPixel = static_cast<uint8_t>(current);
             tables.string[--top] = firstPixel;
-            outputPixels(raster, tables.string + top, tableSize + 1 - top);
+            putPixels(raster, tables.string + top, tableSize + 1 - top);
 
             // From entry 4095 on no entry is added and codes stay 12 bits wide until a clear.
             if (nextCode < tableSize) {

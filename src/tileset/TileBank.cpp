@@ -96,14 +96,6 @@ void prepareDrawing(TileBank& bank) {
         }
 }
 
-const uint8_t* drawnTile(const TileBank& bank, int tile, int flipH, int flipV) {
-    static const uint8_t noBytes = 0;
-    if (tile < 0 || tile > bank.count) return nullptr;
-    const size_t perTile = tileDrawnBytes(bank);
-    if (perTile == 0 || bank.drawn.empty()) return &noBytes;
-    const int variant = (flipH > 0 ? 1 : 0) + (flipV > 0 ? 2 : 0);
-    return bank.drawn.data() + (static_cast<size_t>(tile) * variants + variant) * perTile;
-}
 
 }  // namespace TileBanks
 

@@ -4,6 +4,7 @@
 // is a colour index 0..255, or -1 for a pixel that lay off the screen when it was sliced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +32,16 @@ int16_t lookup(const TileBank& bank, int column, int row, int tile);
 void store(TileBank& bank, int column, int row, int tile, int16_t value);
 // Builds `drawn` from the entries.
 void prepareDrawing(TileBank& bank);
-// Bytes of tile `tile` drawn with the flags, or nullptr for a tile outside 0..count.
-const uint8_t* drawnTile(const TileBank& bank, int tile, int flipH, int flipV);
+// Bytes of tile `tile` drawn with the flags (flipH, flipV as 0 or 1), or nullptr for a
+// tile outside 0..count. Inline: the frame asks for every tile it draws.
+inline const uint8_t* drawnTile(const TileBank& bank, int tile, int flipH, int flipV) {
+    static const uint8_t noBytes = 0;
+    if (tile < 0 || tile > bank.count) return nullptr;
+    const size_t perTile = static_cast<size_t>(bank.width) * static_cast<size_t>(bank.height);
+    if (perTile == 0 || bank.drawn.empty()) return &noBytes;
+    const int variant = (flipH > 0 ? 1 : 0) + (flipV > 0 ? 2 : 0);
+    return bank.drawn.data() + (static_cast<size_t>(tile) * 4 + static_cast<size_t>(variant)) * perTile;
+}
 }  // namespace TileBanks
 
 // Reads the tileset picture off the screen into the bank on the fixed 8-pixel grid.

@@ -4,11 +4,14 @@
 #   run-script.sh HEADLESS DIR/NAME.script
 #
 # In a fresh temporary folder: copies the fixtures the script names on its "# uses:" lines
-# from DIR/fixtures/, runs HEADLESS on the script there, then compares against
-# DIR/NAME.expected/:
+# from DIR/fixtures/ (or the fixtures/ folder beside this file), runs HEADLESS on the
+# script there, then compares against DIR/NAME.expected/:
 #   status   the exit status (required)
 #   stderr   standard error exactly (when missing, standard error must be empty)
 #   absent   names of files that must not exist, one a line
+#   pixels   lines "FILE X Y R G B": pixel (X, Y) of the PPM screenshot FILE has that colour;
+#            X and Y may be ranges A-B (every pixel of the rectangle); text after the six
+#            fields says what the pixel shows
 #   any other file: a file of that name must exist in the folder, byte for byte the same.
 # Standard output must always be empty. On a failure the folder is kept and named.
 set -u
@@ -21,8 +24,14 @@ expected=$dir/$name.expected
 [ -f "$expected/status" ] || { echo "missing $expected/status"; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/e2e-$name.XXXXXX")
 
+# Fixtures come from the script's own fixtures/ folder, or else from the one beside this file.
+root=$(cd "$(dirname "$0")" && pwd)
 for fixture in $(sed -n 's/^# uses://p' "$dir/$name.script"); do
-    cp "$dir/fixtures/$fixture" "$work/" || { echo "missing fixture $fixture"; exit 1; }
+    if [ -f "$dir/fixtures/$fixture" ]; then
+        cp "$dir/fixtures/$fixture" "$work/"
+    else
+        cp "$root/fixtures/$fixture" "$work/" || { echo "missing fixture $fixture"; exit 1; }
+    fi
 done
 
 (cd "$work" && "$headless" "$dir/$name.script" >"$work/.stdout" 2>"$work/.stderr")
@@ -45,9 +54,26 @@ if [ -f "$expected/absent" ]; then
         [ -z "$file" ] || [ ! -e "$work/$file" ] || fail "$file exists but should not"
     done <"$expected/absent"
 fi
+# The colour of pixels (x1..x2, y) of a P6 screenshot with the runner's 15-byte header.
+row_colours() {
+    od -An -v -tu1 -j $((15 + 3 * (320 * $4 + $2))) -N $((3 * ($3 - $2 + 1))) "$1" | tr -s ' \n' '  '
+}
+if [ -f "$expected/pixels" ]; then
+    while read -r file xs ys r g b what; do
+        case $file in '' | '#'*) continue ;; esac
+        x1=${xs%-*} x2=${xs#*-} y1=${ys%-*} y2=${ys#*-}
+        want=" $(yes "$r $g $b" | head -n $((x2 - x1 + 1)) | tr '\n' ' ')"
+        y=$y1
+        while [ "$y" -le "$y2" ]; do
+            got=" $(row_colours "$work/$file" "$x1" "$x2" "$y")"
+            [ "$(echo $got)" = "$(echo $want)" ] || { fail "$file ($xs, $y) $what: got$got"; break; }
+            y=$((y + 1))
+        done
+    done <"$expected/pixels"
+fi
 for file in "$expected"/*; do
     base=$(basename "$file")
-    case $base in status | stderr | absent) continue ;; esac
+    case $base in status | stderr | absent | pixels) continue ;; esac
     if [ ! -f "$work/$base" ]; then
         fail "$base was not written"
     elif ! cmp -s "$file" "$work/$base"; then

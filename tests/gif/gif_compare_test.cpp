@@ -15,7 +15,9 @@
 #include "GifBuilder.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
+#include "shell/EditorState.h"
 #include "tileset/Gif.h"
+#include "tileset/TileBank.h"
 
 namespace {
 
@@ -62,6 +64,21 @@ std::unique_ptr<GifFileType, GifCloser> giflibDecode(const std::string& bytes, M
     return gif;
 }
 
+// The screen that giflib's picture gives: the background, then the image where it lies on
+// the screen.
+std::vector<uint8_t> giflibScreen(const GifFileType& gif) {
+    const SavedImage& image = gif.SavedImages[0];
+    const GifImageDesc& desc = image.ImageDesc;
+    std::vector<uint8_t> screen(screenWidth * screenHeight, static_cast<uint8_t>(gif.SBackGroundColor));
+    for (int y = 0; y < desc.Height; ++y)
+        for (int x = 0; x < desc.Width; ++x) {
+            const int sx = desc.Left + x, sy = desc.Top + y;
+            if (sx >= 0 && sy >= 0 && sx < screenWidth && sy < screenHeight)
+                screen[sy * screenWidth + sx] = image.RasterBits[y * desc.Width + x];
+        }
+    return screen;
+}
+
 // Decodes with both and compares the screen (background, then the image where it lies on
 // the screen) and the palette (the table divided by 4, the default beyond it).
 GifDecodeResult expectSameAsGiflib(const std::string& bytes) {
@@ -73,15 +90,7 @@ GifDecodeResult expectSameAsGiflib(const std::string& bytes) {
     EXPECT_EQ(result.refusal, GifRefusal::none);
     if (!gif) return result;
 
-    const SavedImage& image = gif->SavedImages[0];
-    const GifImageDesc& desc = image.ImageDesc;
-    std::vector<uint8_t> expected(screenWidth * screenHeight, static_cast<uint8_t>(gif->SBackGroundColor));
-    for (int y = 0; y < desc.Height; ++y)
-        for (int x = 0; x < desc.Width; ++x) {
-            const int sx = desc.Left + x, sy = desc.Top + y;
-            if (sx < screenWidth && sy < screenHeight)
-                expected[sy * screenWidth + sx] = image.RasterBits[y * desc.Width + x];
-        }
+    const std::vector<uint8_t> expected = giflibScreen(*gif);
     int wrong = 0;
     for (int i = 0; i < screenWidth * screenHeight; ++i)
         if (pc->screen[i] != expected[i] && ++wrong <= 5)
@@ -103,28 +112,31 @@ GifDecodeResult expectSameAsGiflib(const std::string& bytes) {
     return result;
 }
 
+// The files of fixtures/, made by tests/gif/make_fixtures.sh.
+struct Fixture {
+    const char* file;
+    GifEnd end;
+    bool clearsMidStream;  // the table filled and was cleared, codes reached 12 bits
+};
+const Fixture fixtures[] = {
+    {"im-2c-64x40.gif", GifEnd::endCode, false},
+    {"im-16c-37x21-interlaced.gif", GifEnd::endCode, false},
+    {"im-256c-noise-100x60.gif", GifEnd::endCode, true},
+    {"im-256c-noise-160x100-interlaced.gif", GifEnd::endCode, true},
+    {"im-256c-40x30-at-16-8-interlaced.gif", GifEnd::endCode, false},
+    {"im-16c-320x200.gif", GifEnd::lastRow, false},  // the last row ends the decoding before the end code
+    {"im-4c-400x230.gif", GifEnd::lastRow, false},
+    {"gl-256c-53x29.gif", GifEnd::endCode, false},
+    {"gl-16c-53x29-at-8-4-interlaced.gif", GifEnd::endCode, false},
+    {"gl-2c-90x70.gif", GifEnd::endCode, false},
+    {"gl-256c-noise-120x90.gif", GifEnd::endCode, true},
+    {"ext-16c-37x21-interlaced.gif", GifEnd::endCode, false},
+};
+
 }  // namespace
 
 TEST(GifCompare, FilesFromOtherEncoders) {
-    struct Case {
-        const char* file;
-        GifEnd end;
-        bool clearsMidStream;  // the table filled and was cleared, codes reached 12 bits
-    };
-    const Case cases[] = {
-        {"im-2c-64x40.gif", GifEnd::endCode, false},
-        {"im-16c-37x21-interlaced.gif", GifEnd::endCode, false},
-        {"im-256c-noise-100x60.gif", GifEnd::endCode, true},
-        {"im-256c-noise-160x100-interlaced.gif", GifEnd::endCode, true},
-        {"im-256c-40x30-at-16-8-interlaced.gif", GifEnd::endCode, false},
-        {"im-4c-400x230.gif", GifEnd::lastRow, false},
-        {"gl-256c-53x29.gif", GifEnd::endCode, false},
-        {"gl-16c-53x29-at-8-4-interlaced.gif", GifEnd::endCode, false},
-        {"gl-2c-90x70.gif", GifEnd::endCode, false},
-        {"gl-256c-noise-120x90.gif", GifEnd::endCode, true},
-        {"ext-16c-37x21-interlaced.gif", GifEnd::endCode, false},
-    };
-    for (const Case& c : cases) {
+    for (const Fixture& c : fixtures) {
         SCOPED_TRACE(c.file);
         const std::string bytes = readFixture(c.file);
         ASSERT_GT(bytes.size(), 6u);
@@ -181,5 +193,40 @@ TEST(GifCompare, SubBlockSizesDoNotMatter) {
         SCOPED_TRACE(blockSize);
         const std::string file = original.substr(0, descriptor + 11) + GifBuilder::subBlocks(data, blockSize) + ";";
         EXPECT_EQ(expectSameAsGiflib(file).end, GifEnd::endCode);
+    }
+}
+
+// The loader and the slicing as start-up runs them: every tile holds, pixel by pixel, the
+// picture that giflib decodes, and -1 where its grid cell lies off the screen.
+TEST(GifCompare, TilesHoldGiflibsPicture) {
+    for (const Fixture& c : fixtures) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = readFixture(c.file);
+        MemoryInput input;
+        auto gif = giflibDecode(bytes, input);
+        ASSERT_TRUE(gif);
+        const std::vector<uint8_t> expected = giflibScreen(*gif);
+
+        auto pc = std::make_unique<Machine>();
+        resetMachine(*pc, Host{});
+        auto ed = std::make_unique<EditorState>();
+        ed->pc = pc.get();
+        ed->tileWidth = ed->tileHeight = 8;
+        loadTileset(*ed, std::string(GIF_FIXTURE_DIR) + "/" + c.file);
+        ASSERT_EQ(ed->tilesPerRow, gif->SWidth / 8);
+        ASSERT_EQ(ed->tileCount, (gif->SWidth / 8) * (gif->SHeight / 8));
+        TileBanks::allocate(ed->tileBank, 8, 8, ed->tileCount);
+        sliceTileset(*ed);
+
+        int wrong = 0;
+        for (int n = 0; n < ed->tileCount; ++n)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const int sx = 8 * (n % ed->tilesPerRow) + x, sy = 8 * (n / ed->tilesPerRow) + y;
+                    const int want = sx < screenWidth && sy < screenHeight ? expected[sy * screenWidth + sx] : -1;
+                    if (TileBanks::lookup(ed->tileBank, x, y, n) != want && ++wrong <= 5)
+                        ADD_FAILURE() << "tile " << n << " (" << x << ", " << y << ")";
+                }
+        EXPECT_EQ(wrong, 0) << "tile pixels that differ from giflib";
     }
 }

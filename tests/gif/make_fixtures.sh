@@ -23,6 +23,8 @@ im im-256c-noise-160x100-interlaced.gif -seed 6 -size 160x100 xc: +noise Random 
 # An image at (16, 8) on a larger logical screen.
 im im-256c-40x30-at-16-8-interlaced.gif -seed 4 -size 40x30 plasma:fractal -colors 256 -interlace GIF \
     -page 100x60+16+8
+# The whole screen: 40 x 25 tiles.
+im im-16c-320x200.gif -seed 10 -size 320x200 plasma:fractal -colors 16
 # Wider and taller than the screen.
 im im-4c-400x230.gif -seed 5 -size 400x230 plasma:fractal -colors 4
 

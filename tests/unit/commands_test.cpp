@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,6 +79,8 @@ MapCell cellWithTile(int tile) {
 }
 
 enum class Storage { memory, workFile };
+
+void PrintTo(Storage storage, std::ostream* os) { *os << (storage == Storage::memory ? "memory" : "work file"); }
 
 class CommandsTest : public testing::TestWithParam<Storage> {
 protected:
@@ -406,7 +408,7 @@ TEST_P(CommandsTest, ShiftAsksAgainAfterARefusedDirection) {
     // Waits: before "e", before Enter, then for the second answer.
     ASSERT_EQ(script.row25AtWaits.size(), 4u);
     EXPECT_EQ(script.cursorRowAtWaits[2], 25);
-    EXPECT_EQ(script.row25AtWaits[2].back(), '?') << script.row25AtWaits[2];
+    EXPECT_EQ(script.row25AtWaits[2], "Direction 1-\x18 2-\x19 3-\x11 4-\x10?") << "the question stands again on row 25";
     expectScreenRebuilt();
 }
 
@@ -463,6 +465,57 @@ TEST_P(CommandsTest, ClearFillsEveryCellWithTheLeftBrush) {
         EXPECT_EQ(script.row25AtWaits.front(), "Clear map with left tile? Y/N:");
         expectScreenRebuilt();
     }
+}
+
+// ---- Transfers in the work file --------------------------------------------------------
+
+class WorkFileTest : public CommandsTest {
+protected:
+    // Every further transfer of that kind fails; with the menu not yet ready the failure
+    // leaves the command at once.
+    void failEvery(FailKind kind) {
+        ed.recoveryReady = false;
+        pc.injected[static_cast<int>(kind)] = InjectedFailure{1000000, 57};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Storage, WorkFileTest, testing::Values(Storage::workFile), storageName);
+
+// Zero cells of the vacated row or column are written without a read, clear only writes,
+// and replace writes only the cells that match.
+TEST_P(WorkFileTest, CommandsMakeOnlyTheTransfersTheyNeed) {
+    makeMap(3, 1);
+    failEvery(FailKind::workRead);
+    typeLater("1\r");
+    EXPECT_NO_THROW(shiftMap(ed));  // one row: every cell is vacated
+
+    ed.store = MapStoreData{};
+    std::filesystem::remove(WorkFile::fileName);
+    makeMap(1, 3);
+    failEvery(FailKind::workRead);
+    typeLater("3\r");
+    EXPECT_NO_THROW(shiftMap(ed));
+    typeLater("y\r");
+    EXPECT_NO_THROW(clearMap(ed));
+
+    pc.injected[static_cast<int>(FailKind::workRead)] = InjectedFailure{};
+    failEvery(FailKind::workWrite);
+    ed.leftBrush.tile = 99;
+    typeLater("y\r");
+    EXPECT_NO_THROW(replaceTile(ed));
+}
+
+// A write that fails during a shift opens the menu; "2" repeats that cell's write and the
+// shift goes on with the next cell.
+TEST_P(WorkFileTest, AFailedWriteDuringAShiftIsRepeatedAfterResume) {
+    makeMap(3, 2);
+    pc.injected[static_cast<int>(FailKind::workWrite)] = InjectedFailure{1, 61};
+    typeLater("4\r2");
+    shiftMap(ed);
+    EXPECT_EQ(mapCells(), cellsOfTiles({0, 1, 2, 0, 4, 5}));
+    ASSERT_EQ(script.row25AtWaits.size(), 3u);
+    EXPECT_EQ(script.row25AtWaits[2], ":");  // the menu waited for its choice
+    expectScreenRebuilt();
 }
 
 // ---- The recovery menu ----------------------------------------------------------------

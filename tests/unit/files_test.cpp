@@ -565,6 +565,29 @@ TEST_F(FilesTest, ImportCancelAndUnknownMode) {
     EXPECT_TRUE(pc.timer.enabled);
 }
 
+TEST_F(FilesTest, FailureRetriesFromTheFirstQuestion) {
+    // With the recovery menu ready, a load of a missing file shows the menu; its "2" asks
+    // "Mode:" and "Load:" again, and this time the load is cancelled.
+    ed.recoveryReady = true;
+    makeMap(3, 2, exampleCell);
+    answers({"0", "missing.c"});
+    keys.push_back('2');
+    answers({"0", "c"});
+    importMap(ed);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(rowText(20), "Error :        53");
+    EXPECT_EQ(mapCells(), example);
+
+    // A save that fails at its first line: the retry asks every question again and writes.
+    pc.injected[static_cast<int>(FailKind::write)] = InjectedFailure{1, 61};
+    answers({"1", "retried.c", "1", "1"});
+    keys.push_back('2');
+    answers({"0", "retried.c"});
+    exportMap(ed);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(crlfLines(fileText("retried.c"))[3].substr(0, 8), "| Mode 0") << "the answers of the retry count";
+}
+
 // ---- the native map file ----
 
 TEST_F(FilesTest, NativeMapFileInLineAndCommaForm) {

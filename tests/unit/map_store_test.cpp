@@ -68,8 +68,11 @@ TEST_F(MapStoreTest, WorkFileRecordIsFourLittleEndianWordsAtItsOffset) {
     ASSERT_EQ(bytes.size(), 8u * 40 * 30);
     const std::vector<uint8_t> record(bytes.begin() + 664, bytes.begin() + 672);
     EXPECT_EQ(record, (std::vector<uint8_t>{2, 0, 1, 0, 0, 0, 5, 0}));
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (i < 664 || i >= 672) ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i < 664 || i >= 672) {
+            ASSERT_EQ(bytes[i], 0) << "byte " << i;
+        }
+    }
     EXPECT_EQ(MapStore::getCell(ed, 3, 2), (MapCell{2, 1, 0, 5}));
     EXPECT_EQ(MapStore::getCell(ed, 3, 1), MapCell{});
 }

@@ -1,0 +1,87 @@
+// One whole frame of the largest view (38 x 18 tiles of 8 x 8 and a strip of 38) against
+// a plain copy of the same pixels to the screen: the frame's cost over the copy is what the
+// drawing adds (cell reads, flips, the cursor, the previews, input sampling).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "display/PixelBuffer.h"
+#include "map/MapStore.h"
+#include "pc/Machine.h"
+#include "shell/Editor.h"
+#include "shell/EditorState.h"
+#include "tileset/TileBank.h"
+
+namespace {
+
+struct Bench {
+    Machine pc;
+    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+
+    Bench() {
+        resetMachine(pc, Host{});
+        EditorState& e = *ed;
+        e.pc = &pc;
+        e.tileWidth = e.tileHeight = 8;
+        e.viewTilesX = 38;
+        e.viewTilesY = 18;
+        e.viewX = 10;
+        e.viewY = 20;
+        e.stripX = 10;
+        e.stripY = 168;
+        e.stripLength = 38;
+        e.stripRows = 1;
+        e.modeCount = 2;
+        e.tileCount = 256;
+        e.mapWidth = e.mapHeight = 64;
+        e.viewPixelWidth = 304;
+        e.viewPixelHeight = 144;
+        e.stripPixelWidth = 304;
+        e.stripPixelHeight = 8;
+        std::mt19937 random(13);
+        TileBanks::allocate(e.tileBank, 8, 8, 256);
+        for (int t = 0; t < 256; ++t)
+            for (int r = 0; r < 8; ++r)
+                for (int c = 0; c < 8; ++c) TileBanks::store(e.tileBank, c, r, t, static_cast<int16_t>(random() & 255));
+        TileBanks::prepareDrawing(e.tileBank);
+        MapStore::allocate(e, 64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                MapStore::putCell(e, x, y,
+                                  MapCell{0, static_cast<int16_t>(random() & 1), static_cast<int16_t>(random() & 1),
+                                          static_cast<int16_t>(random() & 15)});
+        e.viewBuffer = PixelBuffers::create(304, 144);
+        e.stripBuffer = PixelBuffers::create(304, 8);
+        e.viewSlotKeys.assign(38 * 18, 0xFFFFFFFFu);
+        e.stripSlotKeys.assign(38, 0xFFFFFFFFu);
+        e.cursorSprite.width = e.cursorSprite.height = 8;
+        e.recoveryReady = true;
+    }
+};
+
+void wholeFrame(benchmark::State& state) {
+    Bench bench;
+    for (auto _ : state) {
+        runFrame(*bench.ed);
+        benchmark::DoNotOptimize(bench.pc.screen[20 * 320 + 10]);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void plainCopy(benchmark::State& state) {
+    Bench bench;
+    for (auto _ : state) {
+        std::memcpy(bench.pc.screen + 20 * 320, bench.ed->viewBuffer.pixels(), 304 * 144);
+        std::memcpy(bench.pc.screen + 168 * 320, bench.ed->stripBuffer.pixels(), 304 * 8);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(wholeFrame);
+BENCHMARK(plainCopy);
+BENCHMARK_MAIN();
