@@ -175,6 +175,12 @@ TextFile openForReading(Machine& pc, const std::string& name) {
         std::fclose(stream);
         Failure::raise(75);
     }
+    // A UTF-8 byte order mark, which editors of today put at the start of a text file, is
+    // no part of the text: read as text it would spoil the first item.
+    unsigned char mark[3] = {};
+    if (S_ISREG(info.st_mode) && (std::fread(mark, 1, 3, stream) != 3 || mark[0] != 0xEF || mark[1] != 0xBB ||
+                                  mark[2] != 0xBF))
+        std::rewind(stream);
     TextFile file;
     file.stream = stream;
     file.name = name;

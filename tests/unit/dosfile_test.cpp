@@ -89,6 +89,8 @@ TEST_F(DosFileTest, ItemsFollowTheItemSyntax) {
         {"a line end is consumed whole, so a comma at a line end gives no empty item",
          "0x0001,0x2805,\r\n0x0000,\r\n", {{T, "0x0001"}, {T, "0x2805"}, {T, "0x0000"}}},
         {"Ctrl-Z ends the file", "4\r\n\x1a" "5\r\n", {{N, "4"}}},
+        {"a UTF-8 byte order mark at the start is not part of the first item", "\xEF\xBB\xBF" "8\r\n8\r\n",
+         {{N, "8"}, {N, "8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
