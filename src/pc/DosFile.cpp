@@ -256,7 +256,8 @@ TextFile createForWriting(Machine& pc, const std::string& name) {
     mode_t mode = 0666 & ~currentUmask();
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) Failure::raise(75);
+        // A folder, and a pipe or a device, which the rename would replace by a plain file.
+        if (!S_ISREG(info.st_mode)) Failure::raise(75);
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) raiseFor(errno, target);
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {

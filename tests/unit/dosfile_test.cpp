@@ -227,6 +227,13 @@ TEST_F(DosFileTest, SystemErrorsMapToFailureCodes) {
         EXPECT_EQ(failureCode([&] { ByteFile f = DosFile::openReadWrite(pc, c.name); }), missingFile ? 0 : c.code);
     }
     EXPECT_EQ(failureCode([&] { TextFile f = DosFile::createForWriting(pc, path("folder") + "/"); }), 75);
+
+    // A save never puts a plain file in the place of a pipe or a device.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(failureCode([&] { TextFile f = DosFile::createForWriting(pc, path("pipe")); }), 75);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
 }
 
 TEST_F(DosFileTest, ReadOnlyFileIsPermissionDenied) {
