@@ -167,6 +167,10 @@ TextFile openForReading(Machine& pc, const std::string& name) {
     checkpoint(pc);
     checkInjected(pc, FailKind::open);
     checkName(name);
+    // Only a plain file is read: opening a pipe would wait for a writer, and a device such
+    // as /dev/zero gives a line without end.
+    struct stat kind {};
+    if (::stat(name.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) Failure::raise(75);
     FILE* stream = std::fopen(name.c_str(), "rb");
     if (!stream) raiseFor(errno, name);
     // A folder opens for reading on this system, but names no file.

@@ -2,6 +2,7 @@
 // file, injected failures and the failure codes of real system errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,6 +308,26 @@ TEST_F(DosFileTest, NoFileHandleLeftIsTooManyFiles) {
     EXPECT_EQ(saveCode, 67);
     EXPECT_EQ(workCode, 67);
     EXPECT_EQ(entries(), std::vector<std::string>{"in.txt"});
+}
+
+TEST_F(DosFileTest, APipeIsNoFileToRead) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    // Should the open wait for a writer, one comes and goes, so that the test ends anyway.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            ::usleep(10000);
+        }
+    });
+    const int code = failureCode([&] { DosFile::openForReading(pc, path("pipe")); });
+    done = true;
+    writer.join();
+    EXPECT_EQ(code, 75) << "refused at once, like a folder";
 }
 
 TEST_F(DosFileTest, WholeFileWithoutInjection) {
