@@ -84,7 +84,8 @@ void startUp(EditorState& ed) {
     if (!fromMapFile)                                            // 10
         ed.tilesetName = Console::askText(pc, "TILESET:", Console::PromptForm::startUp);
     // The tile count always comes from the image; without one the bank holds one blank tile.
-    if (!ed.tilesetName.empty()) loadTileset(ed, ed.tilesetName);
+    // A map file's tileset is loaded whatever its name, an empty one included.
+    if (fromMapFile || !ed.tilesetName.empty()) loadTileset(ed, ed.tilesetName);
     else ed.tileCount = ed.tilesPerRow = ed.tileRows = 0;
 
     ed.stripLength = ed.tileCount >= 10 ? ed.viewTilesX : 10;    // 11
