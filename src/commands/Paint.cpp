@@ -18,7 +18,7 @@ void applyBrush(EditorState& ed, Brush& brush) {
                               MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile});
         return;
     }
-    const int16_t slot = roundToInt16(static_cast<double>(ed.pointerX) / ed.tileWidth - slotOffset);
+    const int16_t slot = roundToInt16(divide(ed.pointerX, ed.tileWidth) - slotOffset);
     // The slot, not the tile number, is compared: empty slots of a short tileset pick nothing.
     if (slot < ed.tileCount) brush.tile = toInt16(static_cast<int64_t>(ed.stripScroll) + slot);
 }

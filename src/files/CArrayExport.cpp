@@ -14,6 +14,7 @@
 #include "display/Layout.h"
 #include "files/NumberText.h"
 #include "map/MapStore.h"
+#include "pc/CodePage437.h"
 #include "pc/Console.h"
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
@@ -153,7 +154,8 @@ void exportOnce(EditorState& ed) {
             sectionsX = askNumberOnStatusRow(pc, "nosectionsX:");
             sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
         }
-        writeExport(ed, name, mode, sectionsX, sectionsY);
+        // The answer holds code page 437 bytes; the system names files in UTF-8.
+        writeExport(ed, CodePage437::textToUtf8(name), mode, sectionsX, sectionsY);
     }
     Screen::clear(pc);
     drawViewFrames(ed);

@@ -15,6 +15,7 @@
 #include "display/Layout.h"
 #include "files/NumberText.h"
 #include "map/MapStore.h"
+#include "pc/CodePage437.h"
 #include "pc/Console.h"
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
@@ -214,7 +215,7 @@ void importOnce(EditorState& ed) {
     if (mode == 0 || mode == 1) {
         Layout layout;
         layout.mode = mode;
-        load(ed, name, layout);
+        load(ed, CodePage437::textToUtf8(name), layout);  // the system names files in UTF-8
     }
     Screen::clear(pc);
     drawViewFrames(ed);

@@ -54,7 +54,10 @@ void takeStep(ScriptRun& run, Machine& pc, const Step& step) {
     case StepKind::frames: run.framesHeld = step.count; break;
     case StepKind::mouse: Mouse::moveTo(pc, step.x, step.y); break;
     case StepKind::buttons: Mouse::setButtons(pc, step.buttons); break;
-    case StepKind::waitInput: run.waitInputHeld = true; break;
+    case StepKind::waitInput:
+        run.waitInputHeld = true;
+        run.waitInputLine = step.line;
+        break;
     case StepKind::waitClear: run.waitClearLine = step.line; break;
     case StepKind::tick: Timer::raiseTick(pc); break;
     case StepKind::memory: pc.freeMemoryBytes = step.bytes; break;
@@ -107,6 +110,15 @@ void onFrameBegin(Machine& pc) {
     ScriptRun& run = runOf(pc);
     if (Runner::usedUp(run)) endRun(run, 0);
     if (run.framesHeld > 0) --run.framesHeld;
+    if (!run.waitInputHeld && run.waitClearLine == 0) {
+        run.framesWaiting = 0;
+    } else if (++run.framesWaiting > Runner::framesWaitingLimit) {
+        const bool input = run.waitInputHeld;
+        endRun(run, 2, lineText(input ? run.waitInputLine : run.waitClearLine) +
+                           (input ? "wait-input" : "wait-clear") + " still holds after " +
+                           std::to_string(Runner::framesWaitingLimit) + " frames: the editor never " +
+                           (input ? "waited for typed input" : "cleared the screen"));
+    }
     takeSteps(run, pc, Point::frameBegin);
 }
 

@@ -11,7 +11,9 @@
 // - wait-clear holds them until the editor is about to clear the whole screen.
 // Once the script is used up, the run ends at the next wait for typed input with an empty
 // buffer or the next frame begin, by throwing ProgramEnd{0}. A wait for typed input while a
-// wait-clear holds can never go on: the run ends with status 2.
+// wait-clear holds can never go on: the run ends with status 2. So does a wait-input or
+// wait-clear that holds through framesWaitingLimit frames: the frame loop runs on by itself
+// and nothing in the script can make it ask or clear.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +30,17 @@ struct ScriptRun {
     std::deque<TypedKey> pendingKeys;   // keys of the last typing step not yet in the buffer
     int64_t framesHeld = 0;             // frames still to begin before later steps are taken
     bool waitInputHeld = false;
+    int waitInputLine = 0;              // line of the wait-input that holds
     int waitClearLine = 0;              // line of the wait-clear that holds; 0 when none does
+    int64_t framesWaiting = 0;          // frames begun while a wait-input or wait-clear holds
     bool ended = false;                 // the runner, not the editor, ended the run
     int status = 0;                     // the runner's exit status when it ended the run
     std::string message;                // why a run ended with status 2, for standard error
 };
 
 namespace Runner {
+constexpr int64_t framesWaitingLimit = 100000;
+
 // The callbacks for resetMachine, with the run as their context.
 Host host(ScriptRun& run);
 

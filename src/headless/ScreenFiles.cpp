@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "headless/CodePage437.h"
+#include "pc/CodePage437.h"
 #include "pc/Machine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "headless/CodePage437.h"
+#include "pc/CodePage437.h"
 #include "headless/Keys.h"
 
 namespace {

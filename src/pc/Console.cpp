@@ -254,7 +254,9 @@ std::string readLine(Machine& pc, PromptForm form) {
             for (; !answer.empty(); answer.pop_back()) eraseLastEcho(pc);
         } else if (ch == 0 || ch == 0xE0 || (ch < 32 && ch != keyTab) || ch == 127) {
             // extended keys and control characters are not part of an answer
-        } else if (answer.size() < maxAnswerLength && (form == PromptForm::startUp || pc.cursorCol <= textColumns)) {
+        } else if (answer.size() < maxAnswerLength) {
+            // Past column 40 the echo goes on at the next row, scrolling on row 25, as the
+            // console does: a long file name can be typed at every question.
             answer += static_cast<char>(ch);
             putChar(pc, ch == keyTab ? ' ' : ch, ch == keyTab ? ' ' : ch);  // a tab shows as one blank
             Screen::touched(pc);

@@ -43,9 +43,9 @@ enum class PromptForm {
 // Reads one line of typed keys with echo at the cursor: Backspace erases the last
 // character, Esc erases the whole answer, Enter ends it. Waits for keys through the host.
 // Extended keys (character 0 or 0xE0) and control characters are ignored; a Tab is kept in
-// the answer and shows as one blank. An answer holds at most 255 characters. In the
-// start-up form the echo wraps to the next row like printing; in the row-25 forms it stops
-// at column 40 (further characters are refused), so the row never scrolls while typing.
+// the answer and shows as one blank. An answer holds at most 255 characters. The echo wraps
+// to the next row like printing (scrolling on row 25), so a long answer can be typed at
+// every question; Backspace steps back across the wrap.
 std::string readLine(Machine& pc, PromptForm form);
 
 // The console prompt rules: prints the prompt, reads the answer, and repeats with

@@ -1,6 +1,7 @@
 #include "pc/DosFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,17 @@ ByteFile::~ByteFile() {
 }
 
 namespace {
+
+// A write past the system's file-size limit (ulimit -f) raises SIGXFSZ, whose default is to
+// end the program and take the map with it; ignored, the write fails with EFBIG, which is a
+// full disk (61) like any other.
+void writesPastTheSizeLimitFail() {
+    static const bool ignored = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
 
 constexpr int endOfFileMark = 26;
 
@@ -167,6 +179,10 @@ TextFile openForReading(Machine& pc, const std::string& name) {
     checkpoint(pc);
     checkInjected(pc, FailKind::open);
     checkName(name);
+    // Only a plain file is read: opening a pipe would wait for a writer, and a device such
+    // as /dev/zero gives a line without end.
+    struct stat kind {};
+    if (::stat(name.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) Failure::raise(75);
     FILE* stream = std::fopen(name.c_str(), "rb");
     if (!stream) raiseFor(errno, name);
     // A folder opens for reading on this system, but names no file.
@@ -175,6 +191,12 @@ TextFile openForReading(Machine& pc, const std::string& name) {
         std::fclose(stream);
         Failure::raise(75);
     }
+    // A UTF-8 byte order mark, which editors of today put at the start of a text file, is
+    // no part of the text: read as text it would spoil the first item.
+    unsigned char mark[3] = {};
+    if (S_ISREG(info.st_mode) && (std::fread(mark, 1, 3, stream) != 3 || mark[0] != 0xEF || mark[1] != 0xBB ||
+                                  mark[2] != 0xBF))
+        std::rewind(stream);
     TextFile file;
     file.stream = stream;
     file.name = name;
@@ -240,6 +262,7 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -250,7 +273,8 @@ TextFile createForWriting(Machine& pc, const std::string& name) {
     mode_t mode = 0666 & ~currentUmask();
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) Failure::raise(75);
+        // A folder, and a pipe or a device, which the rename would replace by a plain file.
+        if (!S_ISREG(info.st_mode)) Failure::raise(75);
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) raiseFor(errno, target);
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -340,6 +364,7 @@ void finish(Machine& pc, TextFile& file) {
 
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -11,6 +11,7 @@ const char* text(int code) {
     case 6: return "Overflow";
     case 7: return "Out of memory";
     case 9: return "Subscript out of range";
+    case 11: return "Division by zero";
     case 52: return "Bad file name or number";
     case 53: return "File not found";
     case 55: return "File already open";
@@ -68,4 +69,9 @@ int64_t roundHalfEven(double value) { return static_cast<int64_t>(std::nearbyint
 int16_t roundToInt16(double value) {
     if (!(value > -40000.0 && value < 40000.0)) Failure::raise(6);  // also NaN
     return toInt16(roundHalfEven(value));
+}
+
+double divide(double a, int b) {
+    if (b == 0) Failure::raise(11);
+    return a / b;
 }

@@ -40,5 +40,9 @@ int16_t toInt16(int64_t value);
 // the result does not fit.
 int16_t roundToInt16(double value);
 
+// a / b for the editor's formulas: failure 11 "Division by zero" when b is 0 (a tile size of
+// 0 from a map file).
+double divide(double a, int b);
+
 // Nearest integer, halves to even, without a range check.
 int64_t roundHalfEven(double value);

@@ -30,8 +30,8 @@ void sampleMouse(EditorState& ed) {
     ed.mouseY = static_cast<float>(static_cast<int16_t>(regs.dx));
     ed.mouseX = static_cast<float>(static_cast<int16_t>(regs.cx));
     ed.pointerX = roundToInt16(static_cast<double>(ed.mouseX) / 2.0 - pointerOffset);
-    ed.cursorCellX = roundToInt16(static_cast<double>(ed.pointerX) / ed.tileWidth - cellOffset + ed.scrollX);
-    ed.cursorCellY = roundToInt16(static_cast<double>(ed.mouseY) / ed.tileHeight - cellOffset + ed.scrollY);
+    ed.cursorCellX = roundToInt16(divide(ed.pointerX, ed.tileWidth) - cellOffset + ed.scrollX);
+    ed.cursorCellY = roundToInt16(divide(ed.mouseY, ed.tileHeight) - cellOffset + ed.scrollY);
 }
 
 void setMouseRanges(EditorState& ed) {

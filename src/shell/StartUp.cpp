@@ -7,6 +7,7 @@
 #include "display/Layout.h"
 #include "files/MapFile.h"
 #include "map/MapStore.h"
+#include "pc/CodePage437.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
@@ -75,7 +76,9 @@ void startUp(EditorState& ed) {
     TextFile mapFile;
     const bool fromMapFile = !ed.mapFileName.empty();
     if (fromMapFile) {                                           // 8
-        readMapHeader(ed, ed.mapFileName == "1" ? defaultMapFile : ed.mapFileName, mapFile);
+        // Typed names are code page 437 bytes; the system names files in UTF-8. The tileset
+        // name of a map file is taken as the file holds it.
+        readMapHeader(ed, ed.mapFileName == "1" ? defaultMapFile : CodePage437::textToUtf8(ed.mapFileName), mapFile);
     } else {                                                     // 9
         ed.tileWidth = ed.tileHeight = 8;
         ed.mapWidth = Console::askNumber(pc, "Map X Size:", Console::PromptForm::startUp);
@@ -84,7 +87,9 @@ void startUp(EditorState& ed) {
     if (!fromMapFile)                                            // 10
         ed.tilesetName = Console::askText(pc, "TILESET:", Console::PromptForm::startUp);
     // The tile count always comes from the image; without one the bank holds one blank tile.
-    if (!ed.tilesetName.empty()) loadTileset(ed, ed.tilesetName);
+    // A map file's tileset is loaded whatever its name, an empty one included.
+    if (fromMapFile) loadTileset(ed, ed.tilesetName);
+    else if (!ed.tilesetName.empty()) loadTileset(ed, CodePage437::textToUtf8(ed.tilesetName));
     else ed.tileCount = ed.tilesPerRow = ed.tileRows = 0;
 
     ed.stripLength = ed.tileCount >= 10 ? ed.viewTilesX : 10;    // 11

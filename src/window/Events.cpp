@@ -2,6 +2,7 @@
 // buffer, relative mouse motion into the mouse driver, and the window's own events.
 #include <cmath>
 
+#include "pc/CodePage437.h"
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
 #include "window/FrontEnd.h"
@@ -80,7 +81,7 @@ void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
 }
 
 void textTyped(FrontEnd& fe, Machine& pc, const char* text) {
-    for (const uint8_t character : KeyMap::toCodePage437(text))
+    for (const uint8_t character : CodePage437::typedText(text))
         Keyboard::typeKey(pc, static_cast<TypedKey>(character | fe.textScan << 8));
 }
 

@@ -1,13 +1,11 @@
 // What a key of the desktop's keyboard is on the PC's: SDL scan codes (key positions, the
-// same whatever the layout) to make codes of scan-code set 1, the key the BIOS puts into its
-// buffer for keys that type no text, and typed text in code page 437.
+// same whatever the layout) to make codes of scan-code set 1, and the key the BIOS puts into
+// its buffer for keys that type no text.
 #pragma once
 
 #include <SDL_scancode.h>
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "pc/Machine.h"
 
@@ -26,6 +24,4 @@ uint8_t textScanByte(SDL_Scancode key);
 // (character 0). 0 when the key types nothing or types its text (TEXTINPUT) instead.
 TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift);
 
-// The code page 437 bytes of UTF-8 text; characters that the code page has not are left out.
-std::vector<uint8_t> toCodePage437(std::string_view utf8);
 }  // namespace KeyMap

@@ -293,15 +293,20 @@ TEST_F(ConsoleTest, BackspaceAndEscEditTheEcho) {
     EXPECT_EQ(pc.cursorCol, 5);
 }
 
-TEST_F(ConsoleTest, RowTwentyFiveAnswerStopsAtColumnFortyStartUpAnswerWraps) {
+// A long answer (a file name with its folders) goes on past the row's end: on row 25 the
+// screen scrolls up under it, and Backspace steps back across the wrap; after Enter a row-25
+// answer leaves the cursor on its row.
+TEST_F(ConsoleTest, LongAnswersWrapInEveryForm) {
     Console::setCursor(pc, 24, 1);
     Console::print(pc, "above");
     Console::setCursor(pc, 25, 1);
     Console::print(pc, "Q:");
     type(std::string(45, 'x') + "\b\by\r");
-    EXPECT_EQ(Console::readLine(pc, Console::PromptForm::statusRow), std::string(36, 'x') + "y");
-    EXPECT_EQ(row(24), "above");
-    EXPECT_EQ(row(25), "Q:" + std::string(36, 'x') + "y");
+    EXPECT_EQ(Console::readLine(pc, Console::PromptForm::statusRow), std::string(43, 'x') + "y");
+    EXPECT_EQ(row(23), "above");
+    EXPECT_EQ(row(24), "Q:" + std::string(38, 'x'));
+    EXPECT_EQ(row(25), std::string(5, 'x') + "y");
+    EXPECT_EQ(pc.cursorRow, 25);
 
     Screen::clear(pc);
     Console::print(pc, "Q:");

@@ -2,6 +2,7 @@
 // file, injected failures and the failure codes of real system errors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,8 @@ TEST_F(DosFileTest, ItemsFollowTheItemSyntax) {
         {"a line end is consumed whole, so a comma at a line end gives no empty item",
          "0x0001,0x2805,\r\n0x0000,\r\n", {{T, "0x0001"}, {T, "0x2805"}, {T, "0x0000"}}},
         {"Ctrl-Z ends the file", "4\r\n\x1a" "5\r\n", {{N, "4"}}},
+        {"a UTF-8 byte order mark at the start is not part of the first item", "\xEF\xBB\xBF" "8\r\n8\r\n",
+         {{N, "8"}, {N, "8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,6 +229,13 @@ TEST_F(DosFileTest, SystemErrorsMapToFailureCodes) {
         EXPECT_EQ(failureCode([&] { ByteFile f = DosFile::openReadWrite(pc, c.name); }), missingFile ? 0 : c.code);
     }
     EXPECT_EQ(failureCode([&] { TextFile f = DosFile::createForWriting(pc, path("folder") + "/"); }), 75);
+
+    // A save never puts a plain file in the place of a pipe or a device.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(failureCode([&] { TextFile f = DosFile::createForWriting(pc, path("pipe")); }), 75);
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still there";
 }
 
 TEST_F(DosFileTest, ReadOnlyFileIsPermissionDenied) {
@@ -297,6 +308,26 @@ TEST_F(DosFileTest, NoFileHandleLeftIsTooManyFiles) {
     EXPECT_EQ(saveCode, 67);
     EXPECT_EQ(workCode, 67);
     EXPECT_EQ(entries(), std::vector<std::string>{"in.txt"});
+}
+
+TEST_F(DosFileTest, APipeIsNoFileToRead) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    // Should the open wait for a writer, one comes and goes, so that the test ends anyway.
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(path("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            ::usleep(10000);
+        }
+    });
+    const int code = failureCode([&] { DosFile::openForReading(pc, path("pipe")); });
+    done = true;
+    writer.join();
+    EXPECT_EQ(code, 75) << "refused at once, like a folder";
 }
 
 TEST_F(DosFileTest, WholeFileWithoutInjection) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "headless/CodePage437.h"
+#include "pc/CodePage437.h"
 #include "headless/Keys.h"
 #include "headless/Runner.h"
 #include "headless/ScreenFiles.h"

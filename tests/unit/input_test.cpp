@@ -87,6 +87,19 @@ TEST_F(InputTest, CellOutsideSixteenBitsIsOverflow) {
     }
 }
 
+TEST_F(InputTest, TileSizeZeroIsDivisionByZero) {
+    for (int axis = 0; axis < 2; ++axis) {
+        ed.tileWidth = static_cast<int16_t>(axis == 0 ? 0 : 8);
+        ed.tileHeight = static_cast<int16_t>(axis == 1 ? 0 : 8);
+        try {
+            sampleMouse(ed);
+            FAIL() << "no failure, axis " << axis;
+        } catch (const RuntimeFailure& f) {
+            EXPECT_EQ(f.code, 11);
+        }
+    }
+}
+
 TEST_F(InputTest, TabTogglesOncePerPress) {
     const int16_t samples[] = {15, 15, 15, 143, 15, 15};
     const int16_t modes[] = {0, 0, 0, 0, 1, 1};  // tabArmed starts 0.0: a held Tab at the start does nothing

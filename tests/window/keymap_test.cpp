@@ -5,6 +5,7 @@
 
 #include <SDL_keyboard.h>
 
+#include "pc/CodePage437.h"
 #include "window/KeyMap.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(KeyMap, TextInCodePage437) {
         {"\x80x", {'x'}},                                   // a stray continuation byte
         {"x\xC3", {'x'}},                                   // a sequence cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(KeyMap::toCodePage437(c.utf8), c.bytes) << c.utf8;
+    for (const auto& c : cases) EXPECT_EQ(CodePage437::typedText(c.utf8), c.bytes) << c.utf8;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "headless/CodePage437.h"
+#include "pc/CodePage437.h"
 
 namespace CodePage437 {
 
@@ -93,6 +93,9 @@ bool fromUnicode(char32_t character, uint8_t& byte) {
         byte = static_cast<uint8_t>(character);
         return true;
     }
+    // Greek beta and mu share their glyphs with the sharp s and the micro sign.
+    if (character == 0x03B2) character = 0x00DF;
+    if (character == 0x03BC) character = 0x00B5;
     for (int b = 1; b < 256; ++b) {
         if (unicode[b] == character) {
             byte = static_cast<uint8_t>(b);
@@ -100,6 +103,30 @@ bool fromUnicode(char32_t character, uint8_t& byte) {
         }
     }
     return false;
+}
+
+std::string textToUtf8(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        appendUtf8(out, byte < 0x80 ? char32_t{byte} : unicode[byte]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> typedText(std::string_view utf8) {
+    std::vector<uint8_t> bytes;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        uint8_t byte = 0;
+        if (!decodeOne(utf8, i, c)) {
+            ++i;  // a malformed byte is passed over
+            continue;
+        }
+        if (fromUnicode(c, byte)) bytes.push_back(byte);
+    }
+    return bytes;
 }
 
 bool fromUtf8(std::string_view text, std::vector<uint8_t>& bytes, std::string& bad) {
