@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,6 +370,14 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkName(name);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) raiseFor(errno, name);
+    // Another editor started in the same folder keeps its map in this file: taking it too
+    // would write one map over the other. The lock goes with the file when the program ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) Failure::raise(55);
+        raiseFor(err, name);
+    }
     ByteFile file;
     file.fd = fd;
     return file;

@@ -67,7 +67,8 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text);
 // Closes the file and, for a file being written, replaces the target with it.
 void finish(Machine& pc, TextFile& file);
 
-// Opens (creating when missing, never truncating) a byte file for reading and writing.
+// Opens (creating when missing, never truncating) a byte file for reading and writing, and
+// locks it for this program: a file that another program holds this way is failure 55.
 ByteFile openReadWrite(Machine& pc, const std::string& name);
 // Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);

@@ -101,8 +101,8 @@ TEST(Robustness, SecondEditorInTheSameFolderCannotTakeTheWorkFile) {
         ed.mapWidth = ed.mapHeight = 4;
         try {
             WorkFile::open(ed);
-        } catch (const RuntimeFailure&) {
-            refused = true;
+        } catch (const RuntimeFailure& failure) {
+            refused = failure.code == 55;  // File already open
         }
     }
     ::close(done[1]);
