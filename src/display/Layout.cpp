@@ -20,6 +20,20 @@ void clearStatusLine(Machine& pc) {
     Console::print(pc, std::string(textColumns, ' '));
 }
 
+int16_t askNumberOnStatusRow(Machine& pc, const char* prompt) {
+    Console::setCursor(pc, 25, 1);
+    const int16_t value = Console::askNumber(pc, prompt, Console::PromptForm::statusRow);
+    clearStatusLine(pc);
+    return value;
+}
+
+std::string askTextOnStatusRow(Machine& pc, const char* prompt) {
+    Console::setCursor(pc, 25, 1);
+    std::string value = Console::askText(pc, prompt, Console::PromptForm::statusRow);
+    clearStatusLine(pc);
+    return value;
+}
+
 void flushKeyboard(Machine& pc) {
     TypedKey key = 0;
     while (Keyboard::takeKey(pc, key)) {

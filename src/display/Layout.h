@@ -3,6 +3,9 @@
 // rows 24 and 25 for notices, questions and the frame-rate report.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 struct EditorState;
 struct Machine;
 
@@ -13,5 +16,9 @@ constexpr int frameColour = 14;
 void drawViewFrames(EditorState& ed);
 // Row 25, column 1, then 40 blanks without a line end.
 void clearStatusLine(Machine& pc);
+// A question of the save and load commands: asked at row 25, column 1, with the cursor
+// staying on the row after Enter; the row is blanked after the answer.
+int16_t askNumberOnStatusRow(Machine& pc, const char* prompt);
+std::string askTextOnStatusRow(Machine& pc, const char* prompt);
 // Discards every typed key waiting in the keyboard buffer; returns at once when empty.
 void flushKeyboard(Machine& pc);

@@ -71,20 +71,6 @@ void showProgress(Machine& pc, double percent) {
     Console::print(pc, "Saving " + Console::numberText(roundHalfEven(percent)) + "% complete");
 }
 
-int16_t askNumberOnStatusRow(Machine& pc, const char* prompt) {
-    Console::setCursor(pc, 25, 1);
-    const int16_t value = Console::askNumber(pc, prompt, Console::PromptForm::statusRow);
-    clearStatusLine(pc);
-    return value;
-}
-
-std::string askTextOnStatusRow(Machine& pc, const char* prompt) {
-    Console::setCursor(pc, 25, 1);
-    std::string value = Console::askText(pc, prompt, Console::PromptForm::statusRow);
-    clearStatusLine(pc);
-    return value;
-}
-
 void writeRows(EditorState& ed, TextFile& file) {
     Machine& pc = *ed.pc;
     const int width = ed.mapWidth, height = ed.mapHeight;

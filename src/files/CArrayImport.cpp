@@ -192,21 +192,12 @@ void load(EditorState& ed, const std::string& name, Layout layout) {
     bringViewIntoMap(ed);
 }
 
-std::string askTextOnStatusRow(Machine& pc, const char* prompt) {
-    Console::setCursor(pc, 25, 1);
-    std::string value = Console::askText(pc, prompt, Console::PromptForm::statusRow);
-    clearStatusLine(pc);
-    return value;
-}
-
 void importOnce(EditorState& ed) {
     Machine& pc = *ed.pc;
     frameRateTimerOff(ed);
     // The row still shows the last frame-rate report; the answer must not mix with it.
     clearStatusLine(pc);
-    Console::setCursor(pc, 25, 1);
-    const int16_t mode = Console::askNumber(pc, "Mode:", Console::PromptForm::statusRow);
-    clearStatusLine(pc);
+    const int16_t mode = askNumberOnStatusRow(pc, "Mode:");
     const std::string name = askTextOnStatusRow(pc, "Load:");
     if (name == "C" || name == "c") {
         frameRateTimerOn(ed);
