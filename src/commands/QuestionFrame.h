@@ -1,4 +1,4 @@
-// The frame around a command that asks on row 25 (O, P, R, E, U): the frame-rate report is
+// The frame around a command that asks on row 25 (O, P, R, E, U, Q): the frame-rate report is
 // held off for the question and the work, so that no report lands in the question, and the
 // screen is rebuilt afterwards; the map view, strip and previews return with the next frame.
 #pragma once

@@ -6,6 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "commands/Paint.h"
+#include "commands/QuestionFrame.h"
 #include "display/Layout.h"
 #include "display/PixelBuffer.h"
 #include "map/MapStore.h"
@@ -101,15 +102,12 @@ void sampleCommandKey(EditorState& ed) {
 }
 
 void askQuit(EditorState& ed) {
-    Machine& pc = *ed.pc;
-    frameRateTimerOff(ed);
-    clearStatusLine(pc);
-    flushKeyboard(pc);
-    Console::setCursor(pc, 25, 1);
-    if (Console::askYesNo(pc, "Quit? Y/N:", Console::PromptForm::statusRow)) throw ProgramEnd{0};
-    Screen::clear(pc);
-    drawViewFrames(ed);
-    frameRateTimerOn(ed);
+    // A yes ends the program at once; the frame around the question rebuilds the screen after
+    // a no. (Q blanks row 25 before it empties the buffer, the frame the other way round; the
+    // result is the same.)
+    inQuestionFrame(ed, TypedKeys::discarded, [&] {
+        if (Console::askYesNo(*ed.pc, "Quit? Y/N:", Console::PromptForm::statusRow)) throw ProgramEnd{0};
+    });
 }
 
 void actOnKey(EditorState& ed) {
