@@ -4,16 +4,13 @@
 #include <vector>
 
 #include "commands/Commands.h"
-#include "commands/FrameRate.h"
 #include "commands/Paint.h"
 #include "commands/QuestionFrame.h"
-#include "display/Layout.h"
 #include "display/PixelBuffer.h"
 #include "map/MapStore.h"
 #include "pc/Console.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
-#include "pc/Screen.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "shell/Input.h"
