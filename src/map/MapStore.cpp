@@ -1,5 +1,6 @@
 #include "map/MapStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/Console.h"
@@ -38,8 +39,8 @@ MapCell getCell(EditorState& ed, int x, int y) {
     if (ed.fileMode == 0) return ed.store.cells[memoryIndex(ed, x, y)];
     uint8_t record[8];
     runStep(ed, [&] {
-        DosFile::readAt(*ed.pc, ed.store.workFile, WorkFile::cellOffset(ed, x, y), record, sizeof record,
-                        FailKind::workRead);
+        DosFile::checkInjected(*ed.pc, FailKind::workRead);
+        BlockCaches::read(ed.store.workFile, WorkFile::cellOffset(ed, x, y), record);
     });
     return decodeRecord(record);
 }
@@ -53,9 +54,14 @@ void putCell(EditorState& ed, int x, int y, const MapCell& cell) {
     uint8_t record[8];
     encodeRecord(cell, record);
     runStep(ed, [&] {
-        DosFile::writeAt(*ed.pc, ed.store.workFile, WorkFile::cellOffset(ed, x, y), record, sizeof record,
-                         FailKind::workWrite);
+        DosFile::checkInjected(*ed.pc, FailKind::workWrite);
+        BlockCaches::write(ed.store.workFile, WorkFile::cellOffset(ed, x, y), record);
     });
+}
+
+void writeBack(EditorState& ed) {
+    if (ed.fileMode == 0 || !BlockCaches::holdsWrites(ed.store.workFile)) return;
+    runStep(ed, [&] { BlockCaches::writeBack(ed.store.workFile); });
 }
 
 void allocate(EditorState& ed, int width, int height) {
@@ -73,9 +79,22 @@ void allocate(EditorState& ed, int width, int height) {
 void fillBlank(EditorState& ed) {
     if (ed.fileMode == 0) return;  // the in-memory array is zero from its creation
     Machine& pc = *ed.pc;
-    const MapCell zero;
+    // The cells are zeroed at once; an injected write failure still stops the fill at the
+    // cell it counts down to, with the cells before it zero and the rows before it shown.
+    const uint64_t width = static_cast<uint64_t>(std::max<int>(ed.mapWidth, 0));
+    const uint64_t cells = width * static_cast<uint64_t>(std::max<int>(ed.mapHeight, 0));
+    InjectedFailure& injected = pc.injected[static_cast<int>(FailKind::workWrite)];
+    const uint64_t failingCell = injected.remaining > 0 && static_cast<uint64_t>(injected.remaining) <= cells
+                                     ? static_cast<uint64_t>(injected.remaining)
+                                     : 0;  // 1-based; 0 for none
+    runStep(ed, [&] { BlockCaches::zeroFill(ed.store.workFile, 8 * (failingCell != 0 ? failingCell - 1 : cells)); });
+    if (failingCell == 0 && injected.remaining > 0) injected.remaining -= static_cast<int>(cells);
     for (int y = 0; y < ed.mapHeight; ++y) {
-        for (int x = 0; x < ed.mapWidth; ++x) putCell(ed, x, y, zero);
+        checkpoint(pc);
+        if (failingCell != 0 && (static_cast<uint64_t>(y) + 1) * width >= failingCell) {
+            injected.remaining = 1;
+            DosFile::checkInjected(pc, FailKind::workWrite);
+        }
         // A width of 0 writes no cells; the percentage is still shown row by row.
         const int64_t percent = roundHalfEven(100.0 * y / ed.mapHeight);
         Console::setCursor(pc, 25, 20);
@@ -88,7 +107,7 @@ void fillBlank(EditorState& ed) {
 namespace WorkFile {
 
 void open(EditorState& ed) {
-    ed.store.workFile = DosFile::openReadWrite(*ed.pc, fileName);
+    ed.store.workFile = BlockCaches::open(*ed.pc, fileName);
     ed.fileMode = 1;
 }
 

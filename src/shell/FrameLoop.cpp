@@ -155,7 +155,9 @@ void runFrame(EditorState& ed) {
     runStep(ed, [&] { drawPreviews(ed); });                      // 8
     runStep(ed, [&] { sampleCommandKey(ed); });                  // 9
     runStep(ed, [&] { actOnKey(ed); });                          // 10
+    MapStore::writeBack(ed);
     runStep(ed, [&] { paintAndPick(ed); });                      // 11
+    MapStore::writeBack(ed);
 }
 
 void frameLoop(EditorState& ed) {

@@ -116,6 +116,7 @@ void startUp(EditorState& ed) {
     if (workFile) WorkFile::open(ed);                            // 17
     if (fromMapFile) readMapCells(ed, mapFile);                  // 18
     else MapStore::fillBlank(ed);
+    MapStore::writeBack(ed);
     sliceTileset(ed);                                            // 19
     if (mapFile.stream != nullptr) DosFile::finish(pc, mapFile);  // 20
     Screen::clear(pc);
