@@ -79,22 +79,16 @@ void allocate(EditorState& ed, int width, int height) {
 void fillBlank(EditorState& ed) {
     if (ed.fileMode == 0) return;  // the in-memory array is zero from its creation
     Machine& pc = *ed.pc;
-    // The cells are zeroed at once; an injected write failure still stops the fill at the
-    // cell it counts down to, with the cells before it zero and the rows before it shown.
-    const uint64_t width = static_cast<uint64_t>(std::max<int>(ed.mapWidth, 0));
-    const uint64_t cells = width * static_cast<uint64_t>(std::max<int>(ed.mapHeight, 0));
-    InjectedFailure& injected = pc.injected[static_cast<int>(FailKind::workWrite)];
-    const uint64_t failingCell = injected.remaining > 0 && static_cast<uint64_t>(injected.remaining) <= cells
-                                     ? static_cast<uint64_t>(injected.remaining)
-                                     : 0;  // 1-based; 0 for none
-    runStep(ed, [&] { BlockCaches::zeroFill(ed.store.workFile, 8 * (failingCell != 0 ? failingCell - 1 : cells)); });
-    if (failingCell == 0 && injected.remaining > 0) injected.remaining -= static_cast<int>(cells);
+    // Every cell is made zero at once. The injected write failures count the cells: with
+    // one pending, the first cell fails.
+    const uint64_t cells = static_cast<uint64_t>(std::max<int>(ed.mapWidth, 0)) *
+                           static_cast<uint64_t>(std::max<int>(ed.mapHeight, 0));
+    runStep(ed, [&] {
+        if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
+        BlockCaches::zeroFill(ed.store.workFile, 8 * cells);
+    });
     for (int y = 0; y < ed.mapHeight; ++y) {
         checkpoint(pc);
-        if (failingCell != 0 && (static_cast<uint64_t>(y) + 1) * width >= failingCell) {
-            injected.remaining = 1;
-            DosFile::checkInjected(pc, FailKind::workWrite);
-        }
         // A width of 0 writes no cells; the percentage is still shown row by row.
         const int64_t percent = roundHalfEven(100.0 * y / ed.mapHeight);
         Console::setCursor(pc, 25, 20);
