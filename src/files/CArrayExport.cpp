@@ -21,7 +21,7 @@
 #include "pc/Machine.h"
 #include "pc/Screen.h"
 #include "shell/EditorState.h"
-#include "shell/Steps.h"
+#include "pc/Retry.h"
 
 namespace {
 
@@ -73,12 +73,12 @@ void showProgress(Machine& pc, double percent) {
 
 void writeRows(EditorState& ed, TextFile& file) {
     Machine& pc = *ed.pc;
-    const int width = ed.mapWidth, height = ed.mapHeight;
+    const int width = ed.map.mapWidth, height = ed.map.mapHeight;
     std::string line;
     line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
     for (int y = 0; y < height; ++y) {
         line.clear();
-        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(ed, x, y)));
+        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(*ed.pc, ed.map, x, y)));
         DosFile::writeLine(pc, file, line);
         showProgress(pc, 100.0 * y / height);
     }
@@ -88,7 +88,7 @@ void writeRows(EditorState& ed, TextFile& file) {
 // read, so no memory or work-file record beyond the map is touched.
 void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY) {
     Machine& pc = *ed.pc;
-    const int width = ed.mapWidth, height = ed.mapHeight;
+    const int width = ed.map.mapWidth, height = ed.map.mapHeight;
     const int64_t mapCells = static_cast<int64_t>(width) * height;
     std::string line;
     line.reserve(sectionSize * 7);
@@ -98,7 +98,7 @@ void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY
                 line.clear();
                 for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
                     const bool inside = x < width && y < height;
-                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(ed, x, y)) : 0);
+                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(*ed.pc, ed.map, x, y)) : 0);
                 }
                 DosFile::writeLine(pc, file, line);
             }
@@ -114,7 +114,7 @@ void writeExport(EditorState& ed, const std::string& name, int mode, int section
     TextFile file = DosFile::createForWriting(pc, name);
     writeBanner(pc, file, mode);
     DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(ed.mapWidth) + "*" + lineNumber(ed.mapHeight) + " ] = {");
+                                     lineNumber(ed.map.mapWidth) + "*" + lineNumber(ed.map.mapHeight) + " ] = {");
     if (mode == 0) writeRows(ed, file);
     else writeSections(ed, file, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, "};");
@@ -144,7 +144,7 @@ void exportOnce(EditorState& ed) {
         writeExport(ed, CodePage437::textToUtf8(name), mode, sectionsX, sectionsY);
     }
     Screen::clear(pc);
-    drawViewFrames(ed);
+    drawViewFrames(*ed.pc, ed.view);
     frameRateTimerOn(ed);
 }
 
@@ -152,5 +152,5 @@ void exportOnce(EditorState& ed) {
 
 void exportMap(EditorState& ed) {
     // A failure anywhere retries the whole export from its first question.
-    runStep(ed, [&] { exportOnce(ed); });
+    Retry::run(*ed.pc, [&] { exportOnce(ed); });
 }

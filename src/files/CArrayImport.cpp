@@ -23,7 +23,7 @@
 #include "pc/Machine.h"
 #include "pc/Screen.h"
 #include "shell/EditorState.h"
-#include "shell/Steps.h"
+#include "pc/Retry.h"
 
 namespace {
 
@@ -123,17 +123,17 @@ bool checkFile(Machine& pc, const std::string& name, Layout& layout) {
 // The store for the new size. An in-memory array is replaced only once the new one exists.
 void prepareStore(EditorState& ed, const Layout& layout) {
     if (static_cast<int64_t>(layout.width) * layout.height > largestMemoryMap) {
-        if (ed.fileMode == 0) WorkFile::open(ed);  // the in-memory array stays, unused
+        if (!ed.map.fileMode) WorkFile::open(*ed.pc, ed.map);  // the in-memory array stays, unused
         return;
     }
     // A store in the work file keeps using it; the array is re-created all the same.
-    auto previous = std::move(ed.store.cells);
-    const uint64_t previousCount = ed.store.cellCount;
+    auto previous = std::move(ed.map.cells);
+    const uint64_t previousCount = ed.map.cellCount;
     try {
-        MapStore::allocate(ed, layout.width, layout.height);
+        MapStore::allocate(ed.map, layout.width, layout.height);
     } catch (...) {
-        ed.store.cells = std::move(previous);
-        ed.store.cellCount = previousCount;
+        ed.map.cells = std::move(previous);
+        ed.map.cellCount = previousCount;
         throw;
     }
 }
@@ -141,7 +141,7 @@ void prepareStore(EditorState& ed, const Layout& layout) {
 void storeRows(EditorState& ed, TextFile& file, const Layout& layout) {
     Machine& pc = *ed.pc;
     for (int y = 0; y < layout.height; ++y) {
-        for (int x = 0; x < layout.width; ++x) MapStore::putCell(ed, x, y, decodeEntry(readEntry(pc, file)));
+        for (int x = 0; x < layout.width; ++x) MapStore::putCell(pc, ed.map, x, y, decodeEntry(readEntry(pc, file)));
         showProgress(pc, 100.0 * y / layout.height);
     }
 }
@@ -157,7 +157,7 @@ void storeSections(EditorState& ed, TextFile& file, const Layout& layout) {
             for (int y = sectionSize * sy; y < sectionSize * (sy + 1); ++y) {
                 for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
                     const MapCell cell = decodeEntry(readEntry(pc, file));
-                    if (x < layout.width && y < layout.height) MapStore::putCell(ed, x, y, cell);
+                    if (x < layout.width && y < layout.height) MapStore::putCell(*ed.pc, ed.map, x, y, cell);
                 }
             }
         }
@@ -168,14 +168,14 @@ void storeSections(EditorState& ed, TextFile& file, const Layout& layout) {
     const MapCell zero;
     for (int y = 0; y < layout.height; ++y)
         for (int x = 0; x < layout.width; ++x)
-            if (x >= coveredX || y >= coveredY) MapStore::putCell(ed, x, y, zero);
+            if (x >= coveredX || y >= coveredY) MapStore::putCell(*ed.pc, ed.map, x, y, zero);
 }
 
 void bringViewIntoMap(EditorState& ed) {
-    const int lastX = std::max(0, ed.mapWidth - ed.viewTilesX);
-    const int lastY = std::max(0, ed.mapHeight - ed.viewTilesY);
-    ed.scrollX = static_cast<int16_t>(std::clamp<int>(ed.scrollX, 0, lastX));
-    ed.scrollY = static_cast<int16_t>(std::clamp<int>(ed.scrollY, 0, lastY));
+    const int lastX = std::max(0, ed.map.mapWidth - ed.view.viewTilesX);
+    const int lastY = std::max(0, ed.map.mapHeight - ed.view.viewTilesY);
+    ed.view.scrollX = static_cast<int16_t>(std::clamp<int>(ed.view.scrollX, 0, lastX));
+    ed.view.scrollY = static_cast<int16_t>(std::clamp<int>(ed.view.scrollY, 0, lastY));
 }
 
 void load(EditorState& ed, const std::string& name, Layout layout) {
@@ -183,8 +183,8 @@ void load(EditorState& ed, const std::string& name, Layout layout) {
     if (!checkFile(pc, name, layout)) return;
 
     prepareStore(ed, layout);
-    ed.mapWidth = static_cast<int16_t>(layout.width);
-    ed.mapHeight = static_cast<int16_t>(layout.height);
+    ed.map.mapWidth = static_cast<int16_t>(layout.width);
+    ed.map.mapHeight = static_cast<int16_t>(layout.height);
     TextFile file = DosFile::openForReading(pc, name);
     for (int i = 0; i < headerLines; ++i) DosFile::readLine(pc, file);
     if (layout.mode == 0) storeRows(ed, file, layout);
@@ -210,7 +210,7 @@ void importOnce(EditorState& ed) {
         load(ed, CodePage437::textToUtf8(name), layout);  // the system names files in UTF-8
     }
     Screen::clear(pc);
-    drawViewFrames(ed);
+    drawViewFrames(*ed.pc, ed.view);
     frameRateTimerOn(ed);
 }
 
@@ -218,5 +218,5 @@ void importOnce(EditorState& ed) {
 
 void importMap(EditorState& ed) {
     // A failure anywhere retries the whole import from its first question.
-    runStep(ed, [&] { importOnce(ed); });
+    Retry::run(*ed.pc, [&] { importOnce(ed); });
 }

@@ -6,8 +6,7 @@
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
-#include "shell/Steps.h"
+#include "pc/Retry.h"
 
 namespace {
 
@@ -26,71 +25,70 @@ MapCell decodeRecord(const uint8_t record[8]) {
     return MapCell{field(0), field(1), field(2), field(3)};
 }
 
-uint64_t memoryIndex(const EditorState& ed, int x, int y) {
-    return static_cast<uint64_t>(y) * static_cast<uint64_t>(ed.mapWidth) + static_cast<uint64_t>(x);
+uint64_t memoryIndex(const Map& map, int x, int y) {
+    return static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x);
 }
 
 }  // namespace
 
 namespace MapStore {
 
-MapCell getCell(EditorState& ed, int x, int y) {
-    checkpoint(*ed.pc);
-    if (ed.fileMode == 0) return ed.store.cells[memoryIndex(ed, x, y)];
+MapCell getCell(Machine& pc, Map& map, int x, int y) {
+    checkpoint(pc);
+    if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
-    runStep(ed, [&] {
-        DosFile::checkInjected(*ed.pc, FailKind::workRead);
-        BlockCaches::read(ed.store.workFile, WorkFile::cellOffset(ed, x, y), record);
+    Retry::run(pc, [&] {
+        DosFile::checkInjected(pc, FailKind::workRead);
+        BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
     });
     return decodeRecord(record);
 }
 
-void putCell(EditorState& ed, int x, int y, const MapCell& cell) {
-    checkpoint(*ed.pc);
-    if (ed.fileMode == 0) {
-        ed.store.cells[memoryIndex(ed, x, y)] = cell;
+void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
+    checkpoint(pc);
+    if (!map.fileMode) {
+        map.cells[memoryIndex(map, x, y)] = cell;
         return;
     }
     uint8_t record[8];
     encodeRecord(cell, record);
-    runStep(ed, [&] {
-        DosFile::checkInjected(*ed.pc, FailKind::workWrite);
-        BlockCaches::write(ed.store.workFile, WorkFile::cellOffset(ed, x, y), record);
+    Retry::run(pc, [&] {
+        DosFile::checkInjected(pc, FailKind::workWrite);
+        BlockCaches::write(map.workFile, WorkFile::cellOffset(map, x, y), record);
     });
 }
 
-void writeBack(EditorState& ed) {
-    if (ed.fileMode == 0 || !BlockCaches::holdsWrites(ed.store.workFile)) return;
-    runStep(ed, [&] { BlockCaches::writeBack(ed.store.workFile); });
+void writeBack(Machine& pc, Map& map) {
+    if (!map.fileMode || !BlockCaches::holdsWrites(map.workFile)) return;
+    Retry::run(pc, [&] { BlockCaches::writeBack(map.workFile); });
 }
 
-void allocate(EditorState& ed, int width, int height) {
+void allocate(Map& map, int width, int height) {
     if (width < 0 || height < 0) Failure::raise(9);
     const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    ed.store.cells.reset();
-    ed.store.cellCount = 0;
+    map.cells.reset();
+    map.cellCount = 0;
     // calloc gives zero cells without touching every page of a large map.
     void* memory = std::calloc(count == 0 ? 1 : count, sizeof(MapCell));
     if (memory == nullptr) Failure::raise(7);
-    ed.store.cells.reset(static_cast<MapCell*>(memory));
-    ed.store.cellCount = count;
+    map.cells.reset(static_cast<MapCell*>(memory));
+    map.cellCount = count;
 }
 
-void fillBlank(EditorState& ed) {
-    if (ed.fileMode == 0) return;  // the in-memory array is zero from its creation
-    Machine& pc = *ed.pc;
+void fillBlank(Machine& pc, Map& map) {
+    if (!map.fileMode) return;  // the in-memory array is zero from its creation
     // Every cell is made zero at once. The injected write failures count the cells: with
     // one pending, the first cell fails.
-    const uint64_t cells = static_cast<uint64_t>(std::max<int>(ed.mapWidth, 0)) *
-                           static_cast<uint64_t>(std::max<int>(ed.mapHeight, 0));
-    runStep(ed, [&] {
+    const uint64_t cells = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
+                           static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    Retry::run(pc, [&] {
         if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
-        BlockCaches::zeroFill(ed.store.workFile, 8 * cells);
+        BlockCaches::zeroFill(map.workFile, 8 * cells);
     });
-    for (int y = 0; y < ed.mapHeight; ++y) {
+    for (int y = 0; y < map.mapHeight; ++y) {
         checkpoint(pc);
         // A width of 0 writes no cells; the percentage is still shown row by row.
-        const int64_t percent = roundHalfEven(100.0 * y / ed.mapHeight);
+        const int64_t percent = roundHalfEven(100.0 * y / map.mapHeight);
         Console::setCursor(pc, 25, 20);
         Console::print(pc, Console::numberText(percent) + "%");
     }
@@ -100,14 +98,14 @@ void fillBlank(EditorState& ed) {
 
 namespace WorkFile {
 
-void open(EditorState& ed) {
-    ed.store.workFile = BlockCaches::open(*ed.pc, fileName);
-    ed.fileMode = 1;
+void open(Machine& pc, Map& map) {
+    map.workFile = BlockCaches::open(pc, fileName);
+    map.fileMode = true;
 }
 
-uint64_t cellOffset(const EditorState& ed, int x, int y) {
+uint64_t cellOffset(const Map& map, int x, int y) {
     // 64 bits: with 32 a map over 268,435,455 cells would overlap its own records.
-    return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(ed.mapWidth) + static_cast<uint64_t>(x));
+    return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x));
 }
 
 }  // namespace WorkFile

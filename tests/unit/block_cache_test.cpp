@@ -23,7 +23,9 @@
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
+#include "shell/Editor.h"
 #include "shell/EditorState.h"
+#include "support/TestEditor.h"
 
 namespace {
 
@@ -205,52 +207,45 @@ struct SweepTest : InTempFolder {
         host.waitInput = typeNext;
         host.poll = armedFault;
         resetMachine(pc, host);
-        ed.pc = &pc;
-        ed.tileWidth = ed.tileHeight = 8;
-        ed.viewTilesX = ed.viewTilesY = 6;
-        ed.viewX = ed.stripX = 10;
-        ed.viewY = 20;
-        ed.stripY = 8 * 6 + 20 + 4;
-        ed.stripLength = 10;
-        ed.stripRows = 1;
+        buildEditor(ed, pc, EditorShape{});
         startFrameRateTimer(ed);
-        ed.recoveryReady = true;
-        typing.cache = &ed.store.workFile;
+        installRecoveryMenu(ed);
+        typing.cache = &ed.map.workFile;
     }
     void TearDown() override {
         if (typing.limitSet) ::setrlimit(RLIMIT_FSIZE, &typing.sizeLimit);
-        ed.store = MapStoreData{};
+        ed.map = Map{};
         InTempFolder::TearDown();
     }
     void type(const std::string& text) { typing.keys.insert(typing.keys.end(), text.begin(), text.end()); }
 
     // A 20 x 20 map in a fresh work file, its cache 4 blocks of 32 cells.
     void openMap() {
-        ed.store = MapStoreData{};
+        ed.map = Map{};
         fs::remove(WorkFile::fileName);
-        ed.mapWidth = width;
-        ed.mapHeight = height;
-        WorkFile::open(ed);
-        BlockCaches::setBound(ed.store.workFile, 32 * 8, 4);
+        ed.map.mapWidth = width;
+        ed.map.mapHeight = height;
+        WorkFile::open(pc, ed.map);
+        BlockCaches::setBound(ed.map.workFile, 32 * 8, 4);
     }
     void fillMap() {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                MapStore::putCell(ed, x, y, MapCell{static_cast<int16_t>(x % 16), static_cast<int16_t>(y & 1), 0,
+                MapStore::putCell(pc, ed.map, x, y, MapCell{static_cast<int16_t>(x % 16), static_cast<int16_t>(y & 1), 0,
                                                     static_cast<int16_t>(x + 20 * y)});
-        MapStore::writeBack(ed);
+        MapStore::writeBack(pc, ed.map);
     }
 
     // Shifts the map left and replaces tile 45, writing back after each as the frame does.
     void sweep() {
         type("3\r");
         shiftMap(ed);
-        MapStore::writeBack(ed);
-        ed.leftBrush.tile = 45;
-        ed.rightBrush = Brush{3, 1, 1, 7};
+        MapStore::writeBack(pc, ed.map);
+        ed.controls.leftBrush.tile = 45;
+        ed.controls.rightBrush = Brush{3, 1, 1, 7};
         type("y\r");
         replaceTile(ed);
-        MapStore::writeBack(ed);
+        MapStore::writeBack(pc, ed.map);
     }
     std::string exported() {
         type("0\rout.c\r");
