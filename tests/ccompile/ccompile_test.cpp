@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "map/MapStore.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"

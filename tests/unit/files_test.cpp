@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/Layout.h"
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "files/MapFile.h"
 #include "files/NumberText.h"
 #include "map/MapStore.h"
