@@ -17,7 +17,7 @@
 
 #include "commands/Commands.h"
 #include "commands/FrameRate.h"
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "map/BlockCache.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
