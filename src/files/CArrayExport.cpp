@@ -109,12 +109,31 @@ void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY
     }
 }
 
+// The size line 8 declares. Sections that reach past the map (SX x 32 > W or SY x 32 > H)
+// write more entries than W x H, which C drops with a warning and C++ refuses; the size
+// they cover, max(W, SX x 32) x max(H, SY x 32), holds every entry, and the load then takes
+// back exactly the sections written. Every other save declares W x H.
+struct DeclaredSize {
+    int width = 0, height = 0;
+};
+DeclaredSize declaredSize(const EditorState& ed, int mode, int sectionsX, int sectionsY) {
+    DeclaredSize size{ed.mapWidth, ed.mapHeight};
+    if (mode != 1 || sectionsX <= 0 || sectionsY <= 0) return size;  // no sections are written
+    const int coveredX = sectionSize * sectionsX, coveredY = sectionSize * sectionsY;
+    if (coveredX > size.width || coveredY > size.height) {
+        size.width = std::max(size.width, coveredX);
+        size.height = std::max(size.height, coveredY);
+    }
+    return size;
+}
+
 void writeExport(EditorState& ed, const std::string& name, int mode, int sectionsX, int sectionsY) {
     Machine& pc = *ed.pc;
     TextFile file = DosFile::createForWriting(pc, name);
     writeBanner(pc, file, mode);
+    const DeclaredSize size = declaredSize(ed, mode, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(ed.mapWidth) + "*" + lineNumber(ed.mapHeight) + " ] = {");
+                                     lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {");
     if (mode == 0) writeRows(ed, file);
     else writeSections(ed, file, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, "};");
