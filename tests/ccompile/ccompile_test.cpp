@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "map/MapStore.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
@@ -85,19 +85,19 @@ struct Editor {
         host.waitInput = waitInput;
         resetMachine(*pc, host);
         ed->pc = pc.get();
-        ed->viewX = 10, ed->viewY = 20, ed->viewTilesX = 20, ed->viewTilesY = 10;
-        ed->stripX = 10, ed->stripY = 104, ed->stripLength = 10, ed->stripRows = 1;
+        ed->view.viewX = 10, ed->view.viewY = 20, ed->view.viewTilesX = 20, ed->view.viewTilesY = 10;
+        ed->view.stripX = 10, ed->view.stripY = 104, ed->view.stripLength = 10, ed->view.stripRows = 1;
     }
 };
 
 void exportCase(const Case& c, const std::string& fileName) {
     Editor editor;
     EditorState& ed = *editor.ed;
-    ed.mapWidth = static_cast<int16_t>(c.width);
-    ed.mapHeight = static_cast<int16_t>(c.height);
-    MapStore::allocate(ed, c.width, c.height);
+    ed.map.mapWidth = static_cast<int16_t>(c.width);
+    ed.map.mapHeight = static_cast<int16_t>(c.height);
+    MapStore::allocate(ed.map, c.width, c.height);
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) MapStore::putCell(ed, x, y, c.cellAt(x, y));
+        for (int x = 0; x < c.width; ++x) MapStore::putCell(*ed.pc, ed.map, x, y, c.cellAt(x, y));
     keys.clear();
     answer(std::to_string(c.mode));
     answer(fileName);
@@ -186,22 +186,22 @@ TEST_P(CCompileTest, LoadGivesBackTheDeclaredMap) {
     exportCase(c, exported);
     Editor editor;
     EditorState& ed = *editor.ed;
-    ed.mapWidth = ed.mapHeight = 1;
-    MapStore::allocate(ed, 1, 1);
+    ed.map.mapWidth = ed.map.mapHeight = 1;
+    MapStore::allocate(ed.map, 1, 1);
     keys.clear();
     answer(std::to_string(c.mode));
     answer(exported);
     importMap(ed);
     const Size declared = declaredSize(c);
-    ASSERT_EQ(ed.mapWidth, declared.width);
-    ASSERT_EQ(ed.mapHeight, declared.height);
+    ASSERT_EQ(ed.map.mapWidth, declared.width);
+    ASSERT_EQ(ed.map.mapHeight, declared.height);
     const int coveredX = c.mode == 0 ? c.width : 32 * c.sectionsX;
     const int coveredY = c.mode == 0 ? c.height : 32 * c.sectionsY;
     int wrong = 0;
     for (int y = 0; y < declared.height; ++y)
         for (int x = 0; x < declared.width; ++x) {
             const unsigned want = x < coveredX && y < coveredY ? entryAt(c, x, y) : 0;
-            if (mapEntryOf(MapStore::getCell(ed, x, y)) != want && ++wrong <= 5)
+            if (mapEntryOf(MapStore::getCell(*ed.pc, ed.map, x, y)) != want && ++wrong <= 5)
                 ADD_FAILURE() << "cell (" << x << ", " << y << ")";
         }
     EXPECT_EQ(wrong, 0) << "cells that differ from the file";
