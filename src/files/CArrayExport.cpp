@@ -6,13 +6,13 @@
 // digits + "," (mode 0 one line per map row; mode 1 one line per row of a 32 x 32 section,
 // sections left to right, then top to bottom), "};" and an empty line.
 #include "files/CArray.h"
+#include "files/CArrayText.h"
 
 #include <algorithm>
 #include <string>
 
 #include "commands/FrameRate.h"
 #include "display/Layout.h"
-#include "files/NumberText.h"
 #include "map/MapStore.h"
 #include "pc/CodePage437.h"
 #include "pc/Console.h"
@@ -25,46 +25,13 @@
 
 namespace {
 
-constexpr int sectionSize = 32;
-constexpr size_t bannerWidth = 37;
-
-// A line of the comment box: a bar, a blank, the text, blanks up to the 36th character, a bar.
-std::string boxLine(std::string_view text) {
-    std::string line = "| ";
-    line += text;
-    line.resize(bannerWidth - 1, ' ');
-    line += '|';
-    return line;
-}
+using CArrayText::sectionSize;
 
 void writeBanner(Machine& pc, TextFile& file, int mode) {
-    const std::string stars(bannerWidth - 2, '*');
-    const std::string empty = "|" + std::string(bannerWidth - 2, ' ') + "|";
-    DosFile::writeLine(pc, file, "/" + stars + "\\");
-    DosFile::writeLine(pc, file, empty);
-    DosFile::writeLine(pc, file, boxLine("tilemap13"));
-    DosFile::writeLine(pc, file, boxLine(mode == 0 ? "Mode 0" : "Mode 1"));
-    DosFile::writeLine(pc, file, boxLine("pal<<12|vf<<11|hf<<10|tile"));
-    DosFile::writeLine(pc, file, empty);
-    DosFile::writeLine(pc, file, "\\" + stars + "/");
+    for (const std::string& line : CArrayText::bannerLines(mode)) DosFile::writeLine(pc, file, line);
 }
 
-// A number inside a file line: the console number format without its trailing blank.
-std::string lineNumber(int value) {
-    std::string text = Console::numberText(value);
-    text.pop_back();
-    return text;
-}
-
-// "0x", the four digits of hexText, ",". The digits come straight from the entry's four
-// nibbles, which gives the same characters as the conversion through the bit patterns
-// without building strings for every cell.
-void appendEntry(std::string& line, uint16_t entry) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const char text[7] = {'0', 'x', digits[entry >> 12], digits[(entry >> 8) & 15], digits[(entry >> 4) & 15],
-                          digits[entry & 15], ','};
-    line.append(text, sizeof text);
-}
+using CArrayText::appendEntry;
 
 void showProgress(Machine& pc, double percent) {
     Console::setCursor(pc, 25, 1);
@@ -113,8 +80,7 @@ void writeExport(EditorState& ed, const std::string& name, int mode, int section
     Machine& pc = *ed.pc;
     TextFile file = DosFile::createForWriting(pc, name);
     writeBanner(pc, file, mode);
-    DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(ed.mapWidth) + "*" + lineNumber(ed.mapHeight) + " ] = {");
+    DosFile::writeLine(pc, file, CArrayText::declarationLine(mode, ed.mapWidth, ed.mapHeight));
     if (mode == 0) writeRows(ed, file);
     else writeSections(ed, file, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, "};");

@@ -7,13 +7,13 @@
 // typed; a file that cannot be opened or ends early is a run-time failure (62 for the end).
 // The second reading stores the entries.
 #include "files/CArray.h"
+#include "files/CArrayText.h"
 
 #include <algorithm>
 #include <string>
 
 #include "commands/FrameRate.h"
 #include "display/Layout.h"
-#include "files/NumberText.h"
 #include "map/MapStore.h"
 #include "pc/CodePage437.h"
 #include "pc/Console.h"
@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int sectionSize = 32;
+using CArrayText::sectionSize;
 constexpr int64_t largestMemoryMap = 32768;  // cells; a larger import goes to the work file
-constexpr int headerLines = 8;
+using CArrayText::headerLines;
 
 struct Layout {
     int mode = 0;
@@ -42,32 +42,13 @@ struct Layout {
     }
 };
 
-// A size between two marks of line 8: blanks are ignored and the rest read with the
-// console's number rules. False for a text that is no number or lies outside 1..32767.
-bool sizeValue(const std::string& text, int& value) {
-    std::string digits;
-    for (char c : text)
-        if (c != ' ' && c != '\t') digits.push_back(c);
-    int16_t number = 0;
-    if (digits.empty() || Console::parseNumberAnswer(digits, number) != Console::NumberParse::ok) return false;
-    value = number;
-    return value >= 1;
-}
-
-enum class SizeLine { ok, noMarks, badSize };
-
-// Line 8: "[" W "*" H "]", each mark after the one before; the search stops at the line's end.
-SizeLine readSizeLine(const std::string& line, Layout& layout) {
-    const size_t open = line.find('[');
-    const size_t times = open == std::string::npos ? open : line.find('*', open + 1);
-    const size_t close = times == std::string::npos ? times : line.find(']', times + 1);
-    if (close == std::string::npos) return SizeLine::noMarks;
-    if (!sizeValue(line.substr(open + 1, times - open - 1), layout.width) ||
-        !sizeValue(line.substr(times + 1, close - times - 1), layout.height))
-        return SizeLine::badSize;
-    layout.sectionsX = static_cast<int>(roundHalfEven(layout.width / 32.0));
-    layout.sectionsY = static_cast<int>(roundHalfEven(layout.height / 32.0));
-    return SizeLine::ok;
+// Line 8 and the section counts that follow from its size.
+CArrayText::SizeLine readSizeLine(const std::string& line, Layout& layout) {
+    const CArrayText::SizeLine result = CArrayText::readSizeLine(line, layout.width, layout.height);
+    if (result != CArrayText::SizeLine::ok) return result;
+    layout.sectionsX = CArrayText::sectionsOnRead(layout.width);
+    layout.sectionsY = CArrayText::sectionsOnRead(layout.height);
+    return result;
 }
 
 // The next entry: items end at commas and line ends; empty items are passed over.
@@ -78,17 +59,7 @@ std::string readEntry(Machine& pc, TextFile& file) {
     }
 }
 
-// Characters 3 to 6 of the entry are its digits; "0x" is not examined.
-MapCell decodeEntry(const std::string& entry) {
-    const int d3 = hexDigitValue(entry, 3), d4 = hexDigitValue(entry, 4);
-    const int d5 = hexDigitValue(entry, 5), d6 = hexDigitValue(entry, 6);
-    MapCell cell;
-    cell.palette = static_cast<int16_t>(d3);
-    cell.flipV = static_cast<int16_t>(hexDigitBit(d4, 1));
-    cell.flipH = static_cast<int16_t>(hexDigitBit(d4, 2));
-    cell.tile = static_cast<int16_t>(hexDigitBit(d4, 3) * 512 + hexDigitBit(d4, 4) * 256 + d5 * 16 + d6);
-    return cell;
-}
+using CArrayText::decodeEntry;
 
 void showProgress(Machine& pc, double percent) {
     Console::setCursor(pc, 25, 1);
@@ -110,9 +81,9 @@ bool checkFile(Machine& pc, const std::string& name, Layout& layout) {
     std::string sizeLine;
     for (int i = 0; i < headerLines; ++i) sizeLine = DosFile::readLine(pc, file);
     switch (readSizeLine(sizeLine, layout)) {
-    case SizeLine::noMarks: refuse(pc, "Line 8 has no [W*H] - press a key"); return false;
-    case SizeLine::badSize: refuse(pc, "Map size not 1..32767 - press a key"); return false;
-    case SizeLine::ok: break;
+    case CArrayText::SizeLine::noMarks: refuse(pc, "Line 8 has no [W*H] - press a key"); return false;
+    case CArrayText::SizeLine::badSize: refuse(pc, "Map size not 1..32767 - press a key"); return false;
+    case CArrayText::SizeLine::ok: break;
     }
     for (int64_t i = layout.entryCount(); i > 0; --i) readEntry(pc, file);
     DosFile::finish(pc, file);
