@@ -33,7 +33,7 @@ std::string tableNameFor(const std::string& out) {
 
 }  // namespace
 
-namespace Tileset {
+namespace TilesetConversion {
 
 void convert(const std::string& in, const std::string& out, const TilesetOptions& options) {
     if (options.dedupe && !options.pack) Report::refuse("--dedupe needs --pack");
@@ -55,4 +55,4 @@ void convert(const std::string& in, const std::string& out, const TilesetOptions
     Output::commit(files);
 }
 
-}  // namespace Tileset
+}  // namespace TilesetConversion

@@ -51,7 +51,7 @@ namespace GifWrite {
 std::string encode(const IndexedImage& image);
 }  // namespace GifWrite
 
-namespace Tileset {
+namespace TilesetConversion {
 // The whole subcommand; refusals are thrown as Refusal.
 void convert(const std::string& in, const std::string& out, const TilesetOptions& options);
-}  // namespace Tileset
+}  // namespace TilesetConversion

@@ -24,13 +24,13 @@ bool parseColour(const std::string& text, Rgb& colour) {
     return true;
 }
 
-struct TilesetCommand {
+struct TilesetArguments {
     std::string in, out, transparent = "000000";
     std::vector<int> tile{8, 8};
     TilesetOptions options;
 };
 
-void addTilesetCommand(CLI::App& app, TilesetCommand& c) {
+void addTilesetArguments(CLI::App& app, TilesetArguments& c) {
     CLI::App* sub = app.add_subcommand("tileset", "Make a GIF87a tileset from a PNG, GIF or BMP picture");
     sub->add_option("IN", c.in, "the picture: PNG (indexed, grey, RGB, RGBA), GIF (87a or 89a) or BMP")->required();
     sub->add_option("OUT", c.out, "the GIF87a file to write")->required();
@@ -49,11 +49,11 @@ void addTilesetCommand(CLI::App& app, TilesetCommand& c) {
                   "cursor colours");
 }
 
-void runTileset(TilesetCommand& c) {
+void runTileset(TilesetArguments& c) {
     parseColour(c.transparent, c.options.transparent);
     c.options.tileWidth = c.tile[0];
     c.options.tileHeight = c.tile[1];
-    Tileset::convert(c.in, c.out, c.options);
+    TilesetConversion::convert(c.in, c.out, c.options);
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Converts tilesets and maps for the tilemap13 editor.", "tilemap13-convert"};
     app.set_version_flag("--version", std::string("tilemap13-convert ") + TILEMAP13_VERSION);
     app.require_subcommand(1);
-    TilesetCommand tileset;
-    addTilesetCommand(app, tileset);
+    TilesetArguments tileset;
+    addTilesetArguments(app, tileset);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
