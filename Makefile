@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev
+BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
+	libcli11-dev
 TEST_PACKAGES = $(BUILD_PACKAGES) googletest libgtest-dev libgif-dev giflib-tools imagemagick \
 	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc
 
