@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "commands/Commands.h"
+#include "commands/SaveLoad.h"
 #include "display/Layout.h"
-#include "files/CArray.h"
 #include "pc/Screen.h"
 #include "shell/EditorState.h"
 
@@ -14,7 +14,7 @@ void saveCommand(EditorState& ed) {
     flushKeyboard(*ed.pc);
     exportMap(ed);
     Screen::clear(*ed.pc);
-    drawViewFrames(ed);
+    drawViewFrames(*ed.pc, ed.view);
 }
 
 // L: the import handles the timer and the screen itself.
@@ -28,13 +28,13 @@ void loadCommand(EditorState& ed) {
 void dispatchCommand(EditorState& ed) {
     // Scan codes of set 1; the shell has already taken 75, 77, 72, 80 and 16. Break codes
     // (make + 128), Enter after an answer and every other key fall through to nothing.
-    switch (ed.scanCode) {
-    case 24: askPaletteBank(ed, ed.leftBrush, "Left Palette:"); break;    // O
-    case 25: askPaletteBank(ed, ed.rightBrush, "Right Palette:"); break;  // P
-    case 71: toggleFlip(ed.leftBrush.flipH); break;                       // Home, keypad 7
-    case 73: toggleFlip(ed.rightBrush.flipH); break;                      // Page Up, keypad 9
-    case 79: toggleFlip(ed.leftBrush.flipV); break;                       // End, keypad 1
-    case 81: toggleFlip(ed.rightBrush.flipV); break;                      // Page Down, keypad 3
+    switch (ed.controls.scanCode) {
+    case 24: askPaletteBank(ed, ed.controls.leftBrush, "Left Palette:"); break;    // O
+    case 25: askPaletteBank(ed, ed.controls.rightBrush, "Right Palette:"); break;  // P
+    case 71: toggleFlip(ed.controls.leftBrush.flipH); break;                       // Home, keypad 7
+    case 73: toggleFlip(ed.controls.rightBrush.flipH); break;                      // Page Up, keypad 9
+    case 79: toggleFlip(ed.controls.leftBrush.flipV); break;                       // End, keypad 1
+    case 81: toggleFlip(ed.controls.rightBrush.flipV); break;                      // Page Down, keypad 3
     case 31: saveCommand(ed); break;                                      // S
     case 38: loadCommand(ed); break;                                      // L
     case 19: replaceTile(ed); break;                                      // R

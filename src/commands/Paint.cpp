@@ -10,22 +10,22 @@ namespace {
 constexpr double slotOffset = static_cast<double>(0.4f);
 
 void applyBrush(EditorState& ed, Brush& brush) {
-    if (ed.editMode == 0) {
+    if (ed.controls.editMode == EditMode::map) {
         // The driver keeps the pointer inside the view, so the cell is never negative; the
         // test guards the store against a position read under other ranges.
-        if (ed.cursorCellX < ed.mapWidth && ed.cursorCellY < ed.mapHeight && ed.cursorCellX >= 0 && ed.cursorCellY >= 0)
-            MapStore::putCell(ed, ed.cursorCellX, ed.cursorCellY,
-                              MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile});
+        const int16_t x = ed.controls.cursorCellX, y = ed.controls.cursorCellY;
+        if (x < ed.map.mapWidth && y < ed.map.mapHeight && x >= 0 && y >= 0)
+            MapStore::putCell(*ed.pc, ed.map, x, y, MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile});
         return;
     }
-    const int16_t slot = roundToInt16(divide(ed.pointerX, ed.tileWidth) - slotOffset);
+    const int16_t slot = roundToInt16(divide(ed.controls.pointerX, ed.tileset.tileWidth) - slotOffset);
     // The slot, not the tile number, is compared: empty slots of a short tileset pick nothing.
-    if (slot < ed.tileCount) brush.tile = toInt16(static_cast<int64_t>(ed.stripScroll) + slot);
+    if (slot < ed.tileset.tileCount) brush.tile = toInt16(static_cast<int64_t>(ed.view.stripScroll) + slot);
 }
 
 }  // namespace
 
 void paintAndPick(EditorState& ed) {
-    if (ed.leftButton != 0.0f) applyBrush(ed, ed.leftBrush);
-    if (ed.rightButton != 0.0f) applyBrush(ed, ed.rightBrush);
+    if (ed.controls.leftButton != 0.0f) applyBrush(ed, ed.controls.leftBrush);
+    if (ed.controls.rightButton != 0.0f) applyBrush(ed, ed.controls.rightBrush);
 }

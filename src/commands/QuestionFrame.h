@@ -22,6 +22,6 @@ void inQuestionFrame(EditorState& ed, TypedKeys typedKeys, QuestionAndWork&& que
     Console::setCursor(pc, 25, 1);
     questionAndWork();
     Screen::clear(pc);
-    drawViewFrames(ed);
+    drawViewFrames(*ed.pc, ed.view);
     frameRateTimerOn(ed);
 }

@@ -1,14 +1,13 @@
 #include "commands/Recovery.h"
 
 #include "commands/FrameRate.h"
+#include "commands/SaveLoad.h"
 #include "display/Layout.h"
-#include "files/CArray.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "shell/EditorState.h"
-#include "shell/Steps.h"
 
 namespace {
 
@@ -34,12 +33,11 @@ void showMenu(Machine& pc, int16_t failureCode) {
 
 // "1": the export asks its own questions and switches the frame-rate report on when it
 // ends; the step that failed may have had it off (a question frame), so its state is put
-// back. A failure of the export while the menu is open ends the program (runStep turns it
-// into a FatalFailure).
+// back.
 void saveCurrent(EditorState& ed) {
     const bool timerWasOn = ed.pc->timer.enabled;
     flushKeyboard(*ed.pc);
-    runStep(ed, [&] { exportMap(ed); });
+    exportMap(ed);
     if (timerWasOn)
         frameRateTimerOn(ed);
     else
@@ -50,16 +48,21 @@ void saveCurrent(EditorState& ed) {
 
 void recoveryMenu(EditorState& ed, int16_t failureCode) {
     Machine& pc = *ed.pc;
-    ed.recoveryActive = true;
-    for (;;) {
-        showMenu(pc, failureCode);
-        // One character, not shown and without Enter; a key typed earlier is taken at once.
-        // An extended key gives two characters, each of which shows the menu again.
-        switch (Keyboard::readChar(pc)) {
-        case '1': saveCurrent(ed); break;
-        case '2': ed.recoveryActive = false; return;  // the caller runs the failed step again
-        case '3': throw ProgramEnd{0};
-        default: break;
+    // A failure while the menu is open, its own save included, is not offered to the menu
+    // again: it ends the program.
+    try {
+        for (;;) {
+            showMenu(pc, failureCode);
+            // One character, not shown and without Enter; a key typed earlier is taken at
+            // once. An extended key gives two characters, each of which shows the menu again.
+            switch (Keyboard::readChar(pc)) {
+            case '1': saveCurrent(ed); break;
+            case '2': return;  // the failed step runs again
+            case '3': throw ProgramEnd{0};
+            default: break;
+            }
         }
+    } catch (const RuntimeFailure& failure) {
+        throw FatalFailure{failure.code};
     }
 }

@@ -15,28 +15,28 @@ MapCell cellOf(const Brush& brush) { return MapCell{brush.palette, brush.flipV, 
 
 // The loop orders read every source cell before it is overwritten, so the shift works in
 // place. The vacated row or column gets zero cells, written without a read.
-void shiftUp(EditorState& ed, int w, int h) {
+void shiftUp(Machine& pc, Map& map, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            MapStore::putCell(ed, x, y, y == h - 1 ? MapCell{} : MapStore::getCell(ed, x, y + 1));
+            MapStore::putCell(pc, map, x, y, y == h - 1 ? MapCell{} : MapStore::getCell(pc, map, x, y + 1));
 }
 
-void shiftDown(EditorState& ed, int w, int h) {
+void shiftDown(Machine& pc, Map& map, int w, int h) {
     for (int y = h - 1; y >= 0; --y)
         for (int x = 0; x < w; ++x)
-            MapStore::putCell(ed, x, y, y == 0 ? MapCell{} : MapStore::getCell(ed, x, y - 1));
+            MapStore::putCell(pc, map, x, y, y == 0 ? MapCell{} : MapStore::getCell(pc, map, x, y - 1));
 }
 
-void shiftLeft(EditorState& ed, int w, int h) {
+void shiftLeft(Machine& pc, Map& map, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            MapStore::putCell(ed, x, y, x == w - 1 ? MapCell{} : MapStore::getCell(ed, x + 1, y));
+            MapStore::putCell(pc, map, x, y, x == w - 1 ? MapCell{} : MapStore::getCell(pc, map, x + 1, y));
 }
 
-void shiftRight(EditorState& ed, int w, int h) {
+void shiftRight(Machine& pc, Map& map, int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = w - 1; x >= 0; --x)
-            MapStore::putCell(ed, x, y, x == 0 ? MapCell{} : MapStore::getCell(ed, x - 1, y));
+            MapStore::putCell(pc, map, x, y, x == 0 ? MapCell{} : MapStore::getCell(pc, map, x - 1, y));
 }
 
 // "Direction 1-" then the code page 437 arrows up (24), down (25), left (17) and right (16):
@@ -51,11 +51,12 @@ void replaceTile(EditorState& ed) {
         if (!Console::askYesNo(*ed.pc, "Replace selected Left W/ Right? Y/N:", Console::PromptForm::statusRow))
             return;
         // Only the tile number is compared; a match gets the right brush's four values.
-        const MapCell replacement = cellOf(ed.rightBrush);
-        const int16_t wanted = ed.leftBrush.tile;
-        for (int y = 0; y < ed.mapHeight; ++y)
-            for (int x = 0; x < ed.mapWidth; ++x)
-                if (MapStore::getCell(ed, x, y).tile == wanted) MapStore::putCell(ed, x, y, replacement);
+        const MapCell replacement = cellOf(ed.controls.rightBrush);
+        const int16_t wanted = ed.controls.leftBrush.tile;
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x)
+                if (MapStore::getCell(*ed.pc, ed.map, x, y).tile == wanted)
+                    MapStore::putCell(*ed.pc, ed.map, x, y, replacement);
     });
 }
 
@@ -65,12 +66,12 @@ void shiftMap(EditorState& ed) {
         // The direction line is the prompt's text: "? " follows it at column 26, and an
         // answer that is refused asks again with the whole line on row 25.
         const int16_t direction = Console::askNumber(pc, directionLine, Console::PromptForm::direction);
-        const int w = ed.mapWidth, h = ed.mapHeight;
+        const int w = ed.map.mapWidth, h = ed.map.mapHeight;
         switch (direction) {
-        case 1: shiftUp(ed, w, h); break;
-        case 2: shiftDown(ed, w, h); break;
-        case 3: shiftLeft(ed, w, h); break;
-        case 4: shiftRight(ed, w, h); break;
+        case 1: shiftUp(pc, ed.map, w, h); break;
+        case 2: shiftDown(pc, ed.map, w, h); break;
+        case 3: shiftLeft(pc, ed.map, w, h); break;
+        case 4: shiftRight(pc, ed.map, w, h); break;
         default: break;  // any other number leaves the map as it is
         }
     });
@@ -79,8 +80,8 @@ void shiftMap(EditorState& ed) {
 void clearMap(EditorState& ed) {
     inQuestionFrame(ed, TypedKeys::discarded, [&] {
         if (!Console::askYesNo(*ed.pc, "Clear map with left tile? Y/N:", Console::PromptForm::statusRow)) return;
-        const MapCell fill = cellOf(ed.leftBrush);
-        for (int y = 0; y < ed.mapHeight; ++y)
-            for (int x = 0; x < ed.mapWidth; ++x) MapStore::putCell(ed, x, y, fill);
+        const MapCell fill = cellOf(ed.controls.leftBrush);
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) MapStore::putCell(*ed.pc, ed.map, x, y, fill);
     });
 }

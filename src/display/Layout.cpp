@@ -4,15 +4,13 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
-#include "shell/EditorState.h"
 
-void drawViewFrames(EditorState& ed) {
+void drawViewFrames(Machine& pc, const View& view) {
     // 8 pixels per tile whatever the tile size: with larger tiles the frames no longer match.
-    Machine& pc = *ed.pc;
-    Screen::fillRect(pc, ed.viewX - 1, ed.viewY - 1, ed.viewX + 8 * ed.viewTilesX, ed.viewY + 8 * ed.viewTilesY,
-                     frameColour);
-    Screen::fillRect(pc, ed.stripX - 1, ed.stripY - 1, ed.stripX + 8 * ed.stripLength, ed.stripY + 8 * ed.stripRows,
-                     frameColour);
+    Screen::fillRect(pc, view.viewX - 1, view.viewY - 1, view.viewX + 8 * view.viewTilesX,
+                     view.viewY + 8 * view.viewTilesY, frameColour);
+    Screen::fillRect(pc, view.stripX - 1, view.stripY - 1, view.stripX + 8 * view.stripLength,
+                     view.stripY + 8 * view.stripRows, frameColour);
 }
 
 void clearStatusLine(Machine& pc) {

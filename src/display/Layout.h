@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string>
 
-struct EditorState;
+#include "display/View.h"
+
 struct Machine;
 
 constexpr int frameColour = 14;
 
 // The two filled boxes in colour 14 whose rims frame the view and the strip; sizes count
 // 8 pixels per tile whatever the tile size.
-void drawViewFrames(EditorState& ed);
+void drawViewFrames(Machine& pc, const View& view);
 // Row 25, column 1, then 40 blanks without a line end.
 void clearStatusLine(Machine& pc);
 // A question of the save and load commands: asked at row 25, column 1, with the cursor

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "pc/Failure.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
-#include "shell/EditorState.h"
-#include "tileset/TileBank.h"
 
 namespace PixelBuffers {
 
@@ -34,11 +33,6 @@ PixelBuffer create(int32_t width, int32_t height) {
 }
 
 }  // namespace PixelBuffers
-
-int flipIndex(int i, int flag) {
-    if (flag <= 0) return i;
-    return (i >= 0 && i <= 7) ? 7 - i : 0;
-}
 
 void drawTileToBuffer(const TileBank& bank, int cellX, int cellY, int tile, PixelBuffer& buffer,
                       int32_t bufferWidth, int flipH, int flipV) {

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-struct EditorState;
+#include "tileset/TileBank.h"
+
 struct Machine;
-struct TileBank;
-struct CursorSprite;
 
 struct PixelBuffer {
     std::vector<uint8_t> bytes;  // header and pixels
@@ -20,15 +19,18 @@ struct PixelBuffer {
     const uint8_t* pixels() const { return bytes.data() + 4; }
 };
 
+// The mouse cursor image: width, height and the pixels row by row (-1 transparent).
+struct CursorSprite {
+    int16_t width = 0;
+    int16_t height = 0;
+    int16_t pixels[8 * 8] = {};
+    int16_t at(int x, int y) const { return pixels[(y - 1) * width + (x - 1)]; }  // 1-based
+};
+
 namespace PixelBuffers {
 // A zeroed buffer with its header set. Failure 7 when it cannot be allocated.
 PixelBuffer create(int32_t width, int32_t height);
 }
-
-// The source index to read for pixel index i: 7 - i for i = 0..7 when flag > 0 (0 for any
-// other i), i itself when flag <= 0. The mirror is 7 - i whatever the tile size, so only
-// 8 x 8 tiles mirror completely.
-int flipIndex(int i, int flag);
 
 // Draws tile `tile` with its flips into cell (cellX, cellY) of the buffer; columns at or past
 // bufferWidth are skipped. Entries outside the bank give colour 0; -1 entries give 255.

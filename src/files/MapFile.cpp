@@ -3,7 +3,7 @@
 #include "map/MapStore.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
-#include "shell/EditorState.h"
+#include "tileset/TileBank.h"
 
 // A number item is read with the console's number rules, the same as a typed answer. An
 // item that is no number at all (a word, "12abc") reads as 0, as the console's file input
@@ -24,24 +24,22 @@ int16_t readNumber(Machine& pc, TextFile& file) {
 
 }  // namespace
 
-void readMapHeader(EditorState& ed, const std::string& fileName, TextFile& file) {
-    Machine& pc = *ed.pc;
+void readMapHeader(Machine& pc, Map& map, Tileset& tileset, const std::string& fileName, TextFile& file) {
     file = DosFile::openForReading(pc, fileName);
-    ed.tileWidth = readNumber(pc, file);
-    ed.tileHeight = readNumber(pc, file);
-    ed.tileCount = readNumber(pc, file);  // replaced by the tileset image's own count
-    ed.mapWidth = readNumber(pc, file);
-    ed.mapHeight = readNumber(pc, file);
-    ed.tilesetName = DosFile::readItem(pc, file, ItemKind::text);
+    tileset.tileWidth = readNumber(pc, file);
+    tileset.tileHeight = readNumber(pc, file);
+    tileset.tileCount = readNumber(pc, file);  // replaced by the tileset image's own count
+    map.mapWidth = readNumber(pc, file);
+    map.mapHeight = readNumber(pc, file);
+    tileset.tilesetName = DosFile::readItem(pc, file, ItemKind::text);
 }
 
-void readMapCells(EditorState& ed, TextFile& file) {
-    Machine& pc = *ed.pc;
-    for (int y = 0; y < ed.mapHeight; ++y) {
-        for (int x = 0; x < ed.mapWidth; ++x) {
+void readMapCells(Machine& pc, Map& map, TextFile& file) {
+    for (int y = 0; y < map.mapHeight; ++y) {
+        for (int x = 0; x < map.mapWidth; ++x) {
             MapCell cell;
             cell.tile = readNumber(pc, file);
-            MapStore::putCell(ed, x, y, cell);
+            MapStore::putCell(pc, map, x, y, cell);
         }
     }
 }

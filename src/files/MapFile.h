@@ -6,10 +6,11 @@
 
 #include "pc/DosFile.h"
 
-struct EditorState;
+struct Map;
+struct Tileset;
 
 // Opens the file and reads the six header items into tileWidth, tileHeight, tileCount,
 // mapWidth, mapHeight and tilesetName; the file stays open in `file`.
-void readMapHeader(EditorState& ed, const std::string& fileName, TextFile& file);
+void readMapHeader(Machine& pc, Map& map, Tileset& tileset, const std::string& fileName, TextFile& file);
 // Reads H x W tile numbers from the open file into the map store (other fields 0).
-void readMapCells(EditorState& ed, TextFile& file);
+void readMapCells(Machine& pc, Map& map, TextFile& file);

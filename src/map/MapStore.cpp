@@ -5,8 +5,7 @@
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
-#include "shell/Steps.h"
+#include "pc/Retry.h"
 
 namespace {
 
@@ -25,59 +24,58 @@ MapCell decodeRecord(const uint8_t record[8]) {
     return MapCell{field(0), field(1), field(2), field(3)};
 }
 
-uint64_t memoryIndex(const EditorState& ed, int x, int y) {
-    return static_cast<uint64_t>(y) * static_cast<uint64_t>(ed.mapWidth) + static_cast<uint64_t>(x);
+uint64_t memoryIndex(const Map& map, int x, int y) {
+    return static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x);
 }
 
 }  // namespace
 
 namespace MapStore {
 
-MapCell getCell(EditorState& ed, int x, int y) {
-    checkpoint(*ed.pc);
-    if (ed.fileMode == 0) return ed.store.cells[memoryIndex(ed, x, y)];
+MapCell getCell(Machine& pc, Map& map, int x, int y) {
+    checkpoint(pc);
+    if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
-    runStep(ed, [&] {
-        DosFile::readAt(*ed.pc, ed.store.workFile, WorkFile::cellOffset(ed, x, y), record, sizeof record,
+    Retry::run(pc, [&] {
+        DosFile::readAt(pc, map.workFile, WorkFile::cellOffset(map, x, y), record, sizeof record,
                         FailKind::workRead);
     });
     return decodeRecord(record);
 }
 
-void putCell(EditorState& ed, int x, int y, const MapCell& cell) {
-    checkpoint(*ed.pc);
-    if (ed.fileMode == 0) {
-        ed.store.cells[memoryIndex(ed, x, y)] = cell;
+void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
+    checkpoint(pc);
+    if (!map.fileMode) {
+        map.cells[memoryIndex(map, x, y)] = cell;
         return;
     }
     uint8_t record[8];
     encodeRecord(cell, record);
-    runStep(ed, [&] {
-        DosFile::writeAt(*ed.pc, ed.store.workFile, WorkFile::cellOffset(ed, x, y), record, sizeof record,
+    Retry::run(pc, [&] {
+        DosFile::writeAt(pc, map.workFile, WorkFile::cellOffset(map, x, y), record, sizeof record,
                          FailKind::workWrite);
     });
 }
 
-void allocate(EditorState& ed, int width, int height) {
+void allocate(Map& map, int width, int height) {
     if (width < 0 || height < 0) Failure::raise(9);
     const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    ed.store.cells.reset();
-    ed.store.cellCount = 0;
+    map.cells.reset();
+    map.cellCount = 0;
     // calloc gives zero cells without touching every page of a large map.
     void* memory = std::calloc(count == 0 ? 1 : count, sizeof(MapCell));
     if (memory == nullptr) Failure::raise(7);
-    ed.store.cells.reset(static_cast<MapCell*>(memory));
-    ed.store.cellCount = count;
+    map.cells.reset(static_cast<MapCell*>(memory));
+    map.cellCount = count;
 }
 
-void fillBlank(EditorState& ed) {
-    if (ed.fileMode == 0) return;  // the in-memory array is zero from its creation
-    Machine& pc = *ed.pc;
+void fillBlank(Machine& pc, Map& map) {
+    if (!map.fileMode) return;  // the in-memory array is zero from its creation
     const MapCell zero;
-    for (int y = 0; y < ed.mapHeight; ++y) {
-        for (int x = 0; x < ed.mapWidth; ++x) putCell(ed, x, y, zero);
+    for (int y = 0; y < map.mapHeight; ++y) {
+        for (int x = 0; x < map.mapWidth; ++x) putCell(pc, map, x, y, zero);
         // A width of 0 writes no cells; the percentage is still shown row by row.
-        const int64_t percent = roundHalfEven(100.0 * y / ed.mapHeight);
+        const int64_t percent = roundHalfEven(100.0 * y / map.mapHeight);
         Console::setCursor(pc, 25, 20);
         Console::print(pc, Console::numberText(percent) + "%");
     }
@@ -87,14 +85,14 @@ void fillBlank(EditorState& ed) {
 
 namespace WorkFile {
 
-void open(EditorState& ed) {
-    ed.store.workFile = DosFile::openReadWrite(*ed.pc, fileName);
-    ed.fileMode = 1;
+void open(Machine& pc, Map& map) {
+    map.workFile = DosFile::openReadWrite(pc, fileName);
+    map.fileMode = true;
 }
 
-uint64_t cellOffset(const EditorState& ed, int x, int y) {
+uint64_t cellOffset(const Map& map, int x, int y) {
     // 64 bits: with 32 a map over 268,435,455 cells would overlap its own records.
-    return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(ed.mapWidth) + static_cast<uint64_t>(x));
+    return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x));
 }
 
 }  // namespace WorkFile

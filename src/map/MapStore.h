@@ -1,7 +1,7 @@
-// The current map: W x H cells (mapWidth x mapHeight of EditorState), kept in memory or,
-// in file mode, in the work file "filarray.dat" as 8-byte records (palette, flipV, flipH,
-// tile, each 16-bit little-endian), row after row, cell (x, y) at 8 * (y * W + x).
-// Every other part reads and writes cells only through getCell and putCell.
+// The current map: W x H cells (mapWidth x mapHeight), kept in memory or, in file mode, in
+// the work file "filarray.dat" as 8-byte records (palette, flipV, flipH, tile, each 16-bit
+// little-endian), row after row, cell (x, y) at 8 * (y * W + x). Every other part reads and
+// writes cells only through MapStore::getCell and MapStore::putCell.
 #pragma once
 
 #include <cstdint>
@@ -11,36 +11,39 @@
 #include "map/MapCell.h"
 #include "pc/DosFile.h"
 
-struct EditorState;
-
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-struct MapStoreData {
+// The map and where its cells live.
+struct Map {
+    int16_t mapWidth = 0, mapHeight = 0;
+    // Set once the cells live in the work file; it stays set until the program ends, also
+    // when a later load re-creates the in-memory array.
+    bool fileMode = false;
     std::unique_ptr<MapCell[], FreeDeleter> cells;  // in memory: W x H cells, row by row
     uint64_t cellCount = 0;
     ByteFile workFile;                              // open once file mode is on
 };
 
 namespace MapStore {
-// The whole cell at (x, y); in file mode one positioned read of 8 bytes, retried through
-// the recovery menu when it fails. Callers pass 0 <= x < W, 0 <= y < H.
-MapCell getCell(EditorState& ed, int x, int y);
-// Replaces the whole cell at (x, y); in file mode one positioned write of 8 bytes.
-void putCell(EditorState& ed, int x, int y, const MapCell& cell);
+// The whole cell at (x, y); in file mode one positioned read of 8 bytes, a step of its own
+// for Retry::run. Callers pass 0 <= x < W, 0 <= y < H.
+MapCell getCell(Machine& pc, Map& map, int x, int y);
+// Replaces the whole cell at (x, y); in file mode one positioned write of 8 bytes, a step.
+void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell);
 // Creates the in-memory array for W x H zero cells, dropping the previous one. Failure 9
 // for a negative size, 7 when the memory cannot be had.
-void allocate(EditorState& ed, int width, int height);
+void allocate(Map& map, int width, int height);
 // Start-up of a new map: in file mode writes every cell zero, showing the progress
 // 100 * y / H (halves to even) at row 25, column 20 after each row.
-void fillBlank(EditorState& ed);
+void fillBlank(Machine& pc, Map& map);
 }  // namespace MapStore
 
 namespace WorkFile {
 constexpr const char* fileName = "filarray.dat";
 // Opens the work file and sets fileMode; at most once per run.
-void open(EditorState& ed);
+void open(Machine& pc, Map& map);
 // Byte offset of the record of (x, y) with the current map width, in 64 bits.
-uint64_t cellOffset(const EditorState& ed, int x, int y);
+uint64_t cellOffset(const Map& map, int x, int y);
 }  // namespace WorkFile

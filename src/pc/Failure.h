@@ -1,8 +1,8 @@
 // Run-time failures and the end of the program.
 //
-// A failing service throws RuntimeFailure with its code. From the first frame on the
-// recovery menu takes it (see shell/Steps.h); before that, and inside the menu, it ends the
-// program after its text is printed. ProgramEnd ends the program with an exit status.
+// A failing service throws RuntimeFailure with its code. Retry::run (pc/Retry.h) hands it
+// to the failure handler, which may run the failed step again; without a handler it ends
+// the program after its text is printed. ProgramEnd ends the program with an exit status.
 #pragma once
 
 #include <cstdint>

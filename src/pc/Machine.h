@@ -69,6 +69,14 @@ struct InjectedFailure {
     int16_t code = 0;
 };
 
+// The failure handler of Retry::run (pc/Retry.h): who decides, after a run-time failure,
+// whether the failed step runs again.
+struct RetryService {
+    void (*handler)(void* context, int16_t failureCode) = nullptr;
+    void* context = nullptr;
+    bool handling = false;  // the handler is running: failures pass through it untouched
+};
+
 struct Machine {
     // Screen memory of the mode: byte 320 * y + x is pixel (x, y).
     uint8_t screen[screenWidth * screenHeight] = {};
@@ -92,6 +100,7 @@ struct Machine {
     // Free memory for arrays, in bytes, as the start-up memory test sees it.
     uint64_t freeMemoryBytes = 0;
     InjectedFailure injected[static_cast<int>(FailKind::count)];
+    RetryService retry;
 
     Host host;
     uint64_t screenVersion = 0;  // advanced by every change of screen or palette, for a front-end

@@ -9,8 +9,11 @@ struct EditorState;
 // on the console and on standard error.
 int runEditor(Machine& pc);
 
-// Start-up steps 1 to 23; returns with everything the frame loop needs.
+// The start-up dialogue and set-up; returns with everything the frame loop needs.
 void startUp(EditorState& ed);
+// Makes the recovery menu the runtime's failure handler (Retry); runEditor calls it once
+// start-up is done, before the first frame.
+void installRecoveryMenu(EditorState& ed);
 // The frame loop; never returns (ProgramEnd ends it).
 [[noreturn]] void frameLoop(EditorState& ed);
 // One frame of the loop.

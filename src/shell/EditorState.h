@@ -1,13 +1,13 @@
-// The one record of editor state, filled by start-up and alive until the program ends.
-// Integers are signed 16-bit unless a width is given; the mouse samples, the button states,
-// tabArmed and frameCount are 32-bit floats.
+// The editor's state, filled by start-up and alive until the program ends: one plain struct
+// per subsystem, gathered here for the shell and the commands. A lower layer is handed only
+// its own struct (map/ the Map, tileset/ the Tileset, display/ the View) and the Machine.
+// Integers are signed 16-bit unless a width is given.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "display/PixelBuffer.h"
+#include "display/View.h"
 #include "map/MapStore.h"
 #include "tileset/TileBank.h"
 
@@ -21,52 +21,30 @@ struct Brush {
     int16_t tile = 0;
 };
 
-// The mouse cursor image: width, height and the pixels row by row (-1 transparent).
-struct CursorSprite {
-    int16_t width = 0;
-    int16_t height = 0;
-    int16_t pixels[8 * 8] = {};
-    int16_t at(int x, int y) const { return pixels[(y - 1) * width + (x - 1)]; }  // 1-based
+// What the mouse buttons do: paint the map view, or pick tiles in the strip.
+enum class EditMode : int16_t { map = 0, strip = 1 };
+
+// The two brushes, the edit mode and this frame's samples of the mouse and the keyboard.
+// The mouse samples are 32-bit floats, as the pointer formulas compute with them.
+struct Controls {
+    Brush leftBrush, rightBrush;
+    EditMode editMode = EditMode::map;
+    int16_t modeCount = 0;           // Tab steps editMode through this many modes
+    float mouseX = 0.0f;             // the driver's horizontal position, in half pixels
+    float mouseY = 0.0f;             // in pixels
+    float leftButton = 0.0f, rightButton = 0.0f;  // 1.0 while held
+    int16_t pointerX = 0;            // mouseX halved: the pixel column in the active buffer
+    int16_t cursorCellX = 0, cursorCellY = 0;     // the map cell under the pointer
+    int16_t scanCode = 0;            // port 60h as this frame read it
+    bool tabArmed = false;           // the next Tab sample may toggle editMode
 };
 
 struct EditorState {
     Machine* pc = nullptr;
-
-    int16_t tileWidth = 0, tileHeight = 0;
-    int16_t mapWidth = 0, mapHeight = 0;
-    int16_t viewTilesX = 0, viewTilesY = 0;
-    int16_t viewX = 0, viewY = 0;
-    int16_t stripX = 0, stripY = 0;
-    int16_t stripLength = 0, stripRows = 0;
-    int32_t viewPixelWidth = 0, viewPixelHeight = 0;
-    int32_t stripPixelWidth = 0, stripPixelHeight = 0;
-    int16_t tileCount = 0, tilesPerRow = 0, tileRows = 0;
-    int16_t scrollX = 0, scrollY = 0, stripScroll = 0;
-    int16_t editMode = 0;   // 0 painting the map view, 1 choosing tiles in the strip
-    int16_t modeCount = 0;
-    int16_t fileMode = 0;   // 1: the cells live in the work file
-    Brush leftBrush, rightBrush;
-
-    float mouseX = 0.0f, mouseY = 0.0f;
-    float leftButton = 0.0f, rightButton = 0.0f;
-    int16_t pointerX = 0, cursorCellX = 0, cursorCellY = 0;
-    int16_t scanCode = 0;
-    float tabArmed = 0.0f;
-    float frameCount = 0.0f;
-
-    CursorSprite cursorSprite;
-    std::string mapFileName, tilesetName;
-
-    MapStoreData store;
-    TileBank tileBank;
-    PixelBuffer viewBuffer, stripBuffer;
-    // What each buffer slot holds (tile and flips) since it was last drawn, so that a slot
-    // whose tile has not changed is not copied again; the cursor's slots are cleared after
-    // each overlay. Empty until the buffers exist.
-    std::vector<uint32_t> viewSlotKeys, stripSlotKeys;
-
-    // Run-time failures go to the recovery menu from the first frame on; a failure while
-    // the menu is open ends the program.
-    bool recoveryReady = false;
-    bool recoveryActive = false;
+    Map map;
+    Tileset tileset;
+    View view;
+    Controls controls;
+    float frameCount = 0.0f;         // frames since the last frame-rate report
+    std::string mapFileName;         // the answer to "FILE:"
 };

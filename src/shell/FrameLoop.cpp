@@ -11,16 +11,14 @@
 #include "pc/Console.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
+#include "pc/Retry.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "shell/Input.h"
-#include "shell/Steps.h"
 
 namespace {
 
 enum ScanCode : int16_t { leftArrow = 75, rightArrow = 77, upArrow = 72, downArrow = 80, keyQ = 16 };
-
-constexpr uint32_t slotRedraw = 0xFFFFFFFFu;
 
 // A slot's contents depend only on its tile and flips: the bank never changes after slicing.
 uint32_t slotKey(int tile, int flipH, int flipV) {
@@ -28,29 +26,33 @@ uint32_t slotKey(int tile, int flipH, int flipV) {
 }
 
 void drawView(EditorState& ed) {
+    View& view = ed.view;
+    const Map& map = ed.map;
     // Slots beyond a map smaller than the view are never drawn: they keep what they showed.
-    for (int y = 0; y < ed.viewTilesY; ++y) {
-        for (int x = 0; x < ed.viewTilesX; ++x) {
-            if (x >= ed.mapWidth || y >= ed.mapHeight) continue;
-            const int cellX = ed.scrollX + x, cellY = ed.scrollY + y;
-            if (cellX >= ed.mapWidth || cellY >= ed.mapHeight) continue;  // scroll kept in range
-            const MapCell cell = MapStore::getCell(ed, cellX, cellY);
-            uint32_t& drawn = ed.viewSlotKeys[static_cast<size_t>(y) * ed.viewTilesX + x];
+    for (int y = 0; y < view.viewTilesY; ++y) {
+        for (int x = 0; x < view.viewTilesX; ++x) {
+            if (x >= map.mapWidth || y >= map.mapHeight) continue;
+            const int cellX = view.scrollX + x, cellY = view.scrollY + y;
+            if (cellX >= map.mapWidth || cellY >= map.mapHeight) continue;  // scroll kept in range
+            const MapCell cell = MapStore::getCell(*ed.pc, ed.map, cellX, cellY);
+            uint32_t& drawn = view.viewSlotKeys[static_cast<size_t>(y) * view.viewTilesX + x];
             const uint32_t key = slotKey(cell.tile, cell.flipH, cell.flipV);
             if (drawn == key) continue;
-            drawTileToBuffer(ed.tileBank, x, y, cell.tile, ed.viewBuffer, ed.viewPixelWidth, cell.flipH, cell.flipV);
+            drawTileToBuffer(ed.tileset.bank, x, y, cell.tile, view.viewBuffer, view.viewPixelWidth, cell.flipH,
+                             cell.flipV);
             drawn = key;
         }
     }
 }
 
 void drawStrip(EditorState& ed) {
+    View& view = ed.view;
     checkpoint(*ed.pc);
-    for (int i = 0; i < ed.stripLength; ++i) {
-        const int tile = ed.stripScroll + i;
-        uint32_t& drawn = ed.stripSlotKeys[i];
+    for (int i = 0; i < view.stripLength; ++i) {
+        const int tile = view.stripScroll + i;
+        uint32_t& drawn = view.stripSlotKeys[i];
         if (drawn == slotKey(tile, 0, 0)) continue;
-        drawTileToBuffer(ed.tileBank, i, 0, tile, ed.stripBuffer, ed.stripPixelWidth, 0, 0);
+        drawTileToBuffer(ed.tileset.bank, i, 0, tile, view.stripBuffer, view.stripPixelWidth, 0, 0);
         drawn = slotKey(tile, 0, 0);
     }
 }
@@ -58,37 +60,39 @@ void drawStrip(EditorState& ed) {
 // The slots of a grid of tilesAcross x tilesDown slots that the sprite at (left, top) covers
 // must be drawn again by the next frame.
 void redrawUnderCursor(const EditorState& ed, std::vector<uint32_t>& keys, int tilesAcross, int tilesDown) {
-    if (ed.tileWidth <= 0 || ed.tileHeight <= 0) return;
-    const int left = ed.pointerX, top = static_cast<int>(ed.mouseY);
-    const int x0 = std::max(left, 0) / ed.tileWidth, x1 = std::max(left + ed.cursorSprite.width - 1, 0) / ed.tileWidth;
-    const int y0 = std::max(top, 0) / ed.tileHeight, y1 = std::max(top + ed.cursorSprite.height - 1, 0) / ed.tileHeight;
+    const int tileWidth = ed.tileset.tileWidth, tileHeight = ed.tileset.tileHeight;
+    if (tileWidth <= 0 || tileHeight <= 0) return;
+    const CursorSprite& sprite = ed.view.cursorSprite;
+    const int left = ed.controls.pointerX, top = static_cast<int>(ed.controls.mouseY);
+    const int x0 = std::max(left, 0) / tileWidth, x1 = std::max(left + sprite.width - 1, 0) / tileWidth;
+    const int y0 = std::max(top, 0) / tileHeight, y1 = std::max(top + sprite.height - 1, 0) / tileHeight;
     for (int y = y0; y <= y1 && y < tilesDown; ++y)
         for (int x = x0; x <= x1 && x < tilesAcross; ++x) keys[static_cast<size_t>(y) * tilesAcross + x] = slotRedraw;
 }
 
 void placeCursor(EditorState& ed) {
+    View& view = ed.view;
+    const int left = ed.controls.pointerX, top = static_cast<int>(ed.controls.mouseY);
     setMouseRanges(ed);
-    if (ed.editMode == 1) {
-        overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, ed.stripBuffer, ed.stripPixelWidth,
-                      ed.stripPixelHeight);
-        redrawUnderCursor(ed, ed.stripSlotKeys, ed.stripLength, ed.stripRows);
+    if (ed.controls.editMode == EditMode::strip) {
+        overlayCursor(left, top, view.cursorSprite, view.stripBuffer, view.stripPixelWidth, view.stripPixelHeight);
+        redrawUnderCursor(ed, view.stripSlotKeys, view.stripLength, view.stripRows);
     } else {
-        overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, ed.viewBuffer, ed.viewPixelWidth,
-                      ed.viewPixelHeight);
-        redrawUnderCursor(ed, ed.viewSlotKeys, ed.viewTilesX, ed.viewTilesY);
+        overlayCursor(left, top, view.cursorSprite, view.viewBuffer, view.viewPixelWidth, view.viewPixelHeight);
+        redrawUnderCursor(ed, view.viewSlotKeys, view.viewTilesX, view.viewTilesY);
     }
 }
 
 void showBuffers(EditorState& ed) {
-    blitBuffer(*ed.pc, ed.viewX, ed.viewY, ed.viewBuffer);
-    blitBuffer(*ed.pc, ed.stripX, ed.stripY, ed.stripBuffer);
+    blitBuffer(*ed.pc, ed.view.viewX, ed.view.viewY, ed.view.viewBuffer);
+    blitBuffer(*ed.pc, ed.view.stripX, ed.view.stripY, ed.view.stripBuffer);
 }
 
 void drawPreviews(EditorState& ed) {
-    const Brush& l = ed.leftBrush;
-    const Brush& r = ed.rightBrush;
-    drawTileOnScreen(*ed.pc, ed.tileBank, 2, 2, l.tile, l.flipH, l.flipV);
-    drawTileOnScreen(*ed.pc, ed.tileBank, 12, 2, r.tile, r.flipH, r.flipV);
+    const Brush& l = ed.controls.leftBrush;
+    const Brush& r = ed.controls.rightBrush;
+    drawTileOnScreen(*ed.pc, ed.tileset.bank, 2, 2, l.tile, l.flipH, l.flipV);
+    drawTileOnScreen(*ed.pc, ed.tileset.bank, 12, 2, r.tile, r.flipH, r.flipV);
 }
 
 void sampleCommandKey(EditorState& ed) {
@@ -108,27 +112,28 @@ void askQuit(EditorState& ed) {
 }
 
 void actOnKey(EditorState& ed) {
-    const bool strip = ed.editMode == 1;
-    switch (ed.scanCode) {
+    View& view = ed.view;
+    const bool strip = ed.controls.editMode == EditMode::strip;
+    switch (ed.controls.scanCode) {
     case leftArrow:
         if (strip) {
-            if (ed.stripScroll > 0) --ed.stripScroll;
-        } else if (ed.scrollX > 0) {
-            --ed.scrollX;
+            if (view.stripScroll > 0) --view.stripScroll;
+        } else if (view.scrollX > 0) {
+            --view.scrollX;
         }
         break;
     case rightArrow:
         if (strip) {
-            if (ed.stripLength + ed.stripScroll < ed.tileCount) ++ed.stripScroll;
-        } else if (ed.viewTilesX + ed.scrollX < ed.mapWidth) {
-            ++ed.scrollX;
+            if (view.stripLength + view.stripScroll < ed.tileset.tileCount) ++view.stripScroll;
+        } else if (view.viewTilesX + view.scrollX < ed.map.mapWidth) {
+            ++view.scrollX;
         }
         break;
     case upArrow:
-        if (ed.scrollY > 0) --ed.scrollY;
+        if (view.scrollY > 0) --view.scrollY;
         break;
     case downArrow:
-        if (ed.viewTilesY + ed.scrollY < ed.mapHeight) ++ed.scrollY;
+        if (view.viewTilesY + view.scrollY < ed.map.mapHeight) ++view.scrollY;
         break;
     case keyQ:
         askQuit(ed);
@@ -142,20 +147,22 @@ void actOnKey(EditorState& ed) {
 }  // namespace
 
 void runFrame(EditorState& ed) {
-    ed.frameCount += 1.0f;                                       // 1
-    runStep(ed, [&] { drawView(ed); });                          // 2
-    runStep(ed, [&] { drawStrip(ed); });                         // 3
-    runStep(ed, [&] { sampleMouse(ed); });                       // 4
-    runStep(ed, [&] {                                            // 5
+    // Each labelled step is retried on its own after a run-time failure.
+    Machine& pc = *ed.pc;
+    ed.frameCount += 1.0f;
+    Retry::run(pc, [&] { drawView(ed); });                // the map view into its buffer
+    Retry::run(pc, [&] { drawStrip(ed); });               // the strip into its buffer
+    Retry::run(pc, [&] { sampleMouse(ed); });             // the frame begins
+    Retry::run(pc, [&] {                                  // port 60h; Tab switches the mode
         sampleKeyboardPort(ed);
         applyTabDebounce(ed);
     });
-    runStep(ed, [&] { placeCursor(ed); });                       // 6
-    runStep(ed, [&] { showBuffers(ed); });                       // 7
-    runStep(ed, [&] { drawPreviews(ed); });                      // 8
-    runStep(ed, [&] { sampleCommandKey(ed); });                  // 9
-    runStep(ed, [&] { actOnKey(ed); });                          // 10
-    runStep(ed, [&] { paintAndPick(ed); });                      // 11
+    Retry::run(pc, [&] { placeCursor(ed); });             // the active area's ranges and cursor
+    Retry::run(pc, [&] { showBuffers(ed); });             // both buffers onto the screen
+    Retry::run(pc, [&] { drawPreviews(ed); });            // the two brushes
+    Retry::run(pc, [&] { sampleCommandKey(ed); });        // port 60h again, one typed key dropped
+    Retry::run(pc, [&] { actOnKey(ed); });                // scroll, quit or a command
+    Retry::run(pc, [&] { paintAndPick(ed); });            // the held buttons paint or pick
 }
 
 void frameLoop(EditorState& ed) {

@@ -25,21 +25,23 @@ void sampleMouse(EditorState& ed) {
     MouseRegs regs;
     regs.ax = 3;
     Mouse::call(*ed.pc, regs);
-    ed.leftButton = static_cast<float>(regs.bx & 1);
-    ed.rightButton = static_cast<float>((regs.bx & 2) / 2);
-    ed.mouseY = static_cast<float>(static_cast<int16_t>(regs.dx));
-    ed.mouseX = static_cast<float>(static_cast<int16_t>(regs.cx));
-    ed.pointerX = roundToInt16(static_cast<double>(ed.mouseX) / 2.0 - pointerOffset);
-    ed.cursorCellX = roundToInt16(divide(ed.pointerX, ed.tileWidth) - cellOffset + ed.scrollX);
-    ed.cursorCellY = roundToInt16(divide(ed.mouseY, ed.tileHeight) - cellOffset + ed.scrollY);
+    Controls& c = ed.controls;
+    c.leftButton = static_cast<float>(regs.bx & 1);
+    c.rightButton = static_cast<float>((regs.bx & 2) / 2);
+    c.mouseY = static_cast<float>(static_cast<int16_t>(regs.dx));
+    c.mouseX = static_cast<float>(static_cast<int16_t>(regs.cx));
+    c.pointerX = roundToInt16(static_cast<double>(c.mouseX) / 2.0 - pointerOffset);
+    c.cursorCellX = roundToInt16(divide(c.pointerX, ed.tileset.tileWidth) - cellOffset + ed.view.scrollX);
+    c.cursorCellY = roundToInt16(divide(c.mouseY, ed.tileset.tileHeight) - cellOffset + ed.view.scrollY);
 }
 
 void setMouseRanges(EditorState& ed) {
     // 16-bit arithmetic, evaluated step by step as the editor's integers are.
-    const int16_t tilesAcross = ed.editMode == 1 ? ed.stripLength : ed.viewTilesX;
-    const int16_t tilesDown = ed.editMode == 1 ? ed.stripRows : ed.viewTilesY;
-    const int16_t maxX = toInt16(toInt16(toInt16(2 * ed.tileWidth) * tilesAcross) - 1);
-    const int16_t maxY = toInt16(toInt16(static_cast<int64_t>(ed.tileHeight) * tilesDown) - 1);
+    const bool strip = ed.controls.editMode == EditMode::strip;
+    const int16_t tilesAcross = strip ? ed.view.stripLength : ed.view.viewTilesX;
+    const int16_t tilesDown = strip ? ed.view.stripRows : ed.view.viewTilesY;
+    const int16_t maxX = toInt16(toInt16(toInt16(2 * ed.tileset.tileWidth) * tilesAcross) - 1);
+    const int16_t maxY = toInt16(toInt16(static_cast<int64_t>(ed.tileset.tileHeight) * tilesDown) - 1);
     MouseRegs regs;
     regs.ax = 7;
     regs.cx = 0;
@@ -54,17 +56,17 @@ void setMouseRanges(EditorState& ed) {
     else Mouse::setDrawOrigin(*ed.pc, ed.viewX, ed.viewY);
 }
 
-void sampleKeyboardPort(EditorState& ed) { ed.scanCode = Keyboard::readPort(*ed.pc); }
+void sampleKeyboardPort(EditorState& ed) { ed.controls.scanCode = Keyboard::readPort(*ed.pc); }
 
 void applyTabDebounce(EditorState& ed) {
     // One press toggles once however long it is held; any other byte re-arms the toggle.
-    if (ed.scanCode == tabScanCode) {
-        if (ed.tabArmed == 1.0f) {
-            ed.tabArmed = 0.0f;
-            ed.editMode = static_cast<int16_t>(ed.editMode + 1);
-            if (ed.editMode == ed.modeCount) ed.editMode = 0;
+    if (ed.controls.scanCode == tabScanCode) {
+        if (ed.controls.tabArmed) {
+            ed.controls.tabArmed = false;
+            const int16_t next = static_cast<int16_t>(static_cast<int16_t>(ed.controls.editMode) + 1);
+            ed.controls.editMode = next == ed.controls.modeCount ? EditMode::map : static_cast<EditMode>(next);
         }
     } else {
-        ed.tabArmed = 1.0f;
+        ed.controls.tabArmed = true;
     }
 }

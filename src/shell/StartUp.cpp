@@ -4,13 +4,16 @@
 #include <new>
 
 #include "commands/FrameRate.h"
+#include "commands/Recovery.h"
 #include "display/Layout.h"
+#include "display/View.h"
 #include "files/MapFile.h"
 #include "map/MapStore.h"
 #include "pc/CodePage437.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
+#include "pc/Retry.h"
 #include "pc/Screen.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
@@ -19,20 +22,6 @@
 #include "tileset/TileBank.h"
 
 namespace {
-
-// The mouse cursor: a small arrow to the top-left in colour 77, -1 transparent.
-constexpr int16_t cursorWidth = 8, cursorHeight = 8;
-constexpr int16_t _ = -1;
-constexpr int16_t cursorPixels[cursorWidth * cursorHeight] = {
-    77, 77, 77, 77, _, _, _, _,
-    77, 77, _,  _,  _, _, _, _,
-    77, _,  77, _,  _, _, _, _,
-    77, _,  _,  77, _, _, _, _,
-    _,  _,  _,  _,  _, _, _, _,
-    _,  _,  _,  _,  _, _, _, _,
-    _,  _,  _,  _,  _, _, _, _,
-    _,  _,  _,  _,  _, _, _, _,
-};
 
 constexpr const char* defaultMapFile = "tedata.dat";
 constexpr uint64_t memoryReserve = 64;
@@ -46,86 +35,96 @@ int16_t askInRange(Machine& pc, const char* prompt, int low, int high) {
 }
 
 // True when W x H cells of 8 bytes do not fit the free memory for arrays less the reserve.
-bool needsWorkFile(const EditorState& ed) {
-    const uint64_t bytes = 8u * static_cast<uint64_t>(ed.mapWidth) * static_cast<uint64_t>(ed.mapHeight);
-    const uint64_t free = ed.pc->freeMemoryBytes;
+// Start-up measures what the machine has, as the map may be far larger than a load would
+// ever make one; a load decides by the cell count alone (see the C array import).
+bool needsWorkFile(const Machine& pc, const Map& map) {
+    const uint64_t bytes = 8u * static_cast<uint64_t>(map.mapWidth) * static_cast<uint64_t>(map.mapHeight);
+    const uint64_t free = pc.freeMemoryBytes;
     return free < memoryReserve || bytes > free - memoryReserve;
+}
+
+void openRecoveryMenu(void* editor, int16_t failureCode) {
+    recoveryMenu(*static_cast<EditorState*>(editor), failureCode);
 }
 
 }  // namespace
 
 void startUp(EditorState& ed) {
     Machine& pc = *ed.pc;
-    resetMouse(ed);                                              // 1
-    Screen::setMode13h(pc);                                      // 2
-    ed.leftBrush = Brush{};                                      // 3
-    ed.rightBrush = Brush{};
-    ed.fileMode = 0;
-    ed.editMode = 0;
-    ed.modeCount = 2;
-    ed.scrollX = ed.scrollY = ed.stripScroll = 0;
-    ed.viewX = 10;
-    ed.viewY = 20;
-    ed.viewTilesX = askInRange(pc, "Screen X Tiles:", 6, 38);    // 4
-    ed.viewTilesY = askInRange(pc, "Screen Y Tiles:", 6, 18);    // 5
-    ed.stripRows = 1;                                            // 6
-    ed.stripY = static_cast<int16_t>(8 * ed.viewTilesY + ed.viewY + 4);
-    ed.stripX = ed.viewX;
+    Map& map = ed.map;
+    Tileset& tileset = ed.tileset;
+    View& view = ed.view;
 
-    ed.mapFileName = Console::askText(pc, "FILE:", Console::PromptForm::startUp);  // 7
+    // The screen, the mouse and the editing state of a fresh start.
+    resetMouse(ed);
+    Screen::setMode13h(pc);
+    ed.controls.leftBrush = Brush{};
+    ed.controls.rightBrush = Brush{};
+    map.fileMode = false;
+    ed.controls.editMode = EditMode::map;
+    ed.controls.modeCount = 2;
+
+    // The size of the view, and from it where the view and the strip stand.
+    const int16_t viewTilesX = askInRange(pc, "Screen X Tiles:", 6, 38);
+    const int16_t viewTilesY = askInRange(pc, "Screen Y Tiles:", 6, 18);
+    Views::place(view, viewTilesX, viewTilesY);
+
+    // The map: from a map file, or a new one of the size asked.
+    ed.mapFileName = Console::askText(pc, "FILE:", Console::PromptForm::startUp);
     TextFile mapFile;
     const bool fromMapFile = !ed.mapFileName.empty();
-    if (fromMapFile) {                                           // 8
+    if (fromMapFile) {
         // Typed names are code page 437 bytes; the system names files in UTF-8. The tileset
         // name of a map file is taken as the file holds it.
-        readMapHeader(ed, ed.mapFileName == "1" ? defaultMapFile : CodePage437::textToUtf8(ed.mapFileName), mapFile);
-    } else {                                                     // 9
-        ed.tileWidth = ed.tileHeight = 8;
-        ed.mapWidth = Console::askNumber(pc, "Map X Size:", Console::PromptForm::startUp);
-        ed.mapHeight = Console::askNumber(pc, "Map Y Size:", Console::PromptForm::startUp);
+        const std::string name = ed.mapFileName == "1" ? defaultMapFile : CodePage437::textToUtf8(ed.mapFileName);
+        readMapHeader(pc, map, tileset, name, mapFile);
+    } else {
+        tileset.tileWidth = tileset.tileHeight = 8;
+        map.mapWidth = Console::askNumber(pc, "Map X Size:", Console::PromptForm::startUp);
+        map.mapHeight = Console::askNumber(pc, "Map Y Size:", Console::PromptForm::startUp);
     }
-    if (!fromMapFile)                                            // 10
-        ed.tilesetName = Console::askText(pc, "TILESET:", Console::PromptForm::startUp);
-    // The tile count always comes from the image; without one the bank holds one blank tile.
-    // A map file's tileset is loaded whatever its name, an empty one included.
-    if (fromMapFile) loadTileset(ed, ed.tilesetName);
-    else if (!ed.tilesetName.empty()) loadTileset(ed, CodePage437::textToUtf8(ed.tilesetName));
-    else ed.tileCount = ed.tilesPerRow = ed.tileRows = 0;
 
-    ed.stripLength = ed.tileCount >= 10 ? ed.viewTilesX : 10;    // 11
-    ed.viewPixelWidth = static_cast<int32_t>(ed.tileWidth) * ed.viewTilesX;
-    ed.viewPixelHeight = static_cast<int32_t>(ed.tileHeight) * ed.viewTilesY;
-    ed.stripPixelWidth = static_cast<int32_t>(ed.tileWidth) * ed.stripLength;
-    ed.stripPixelHeight = static_cast<int32_t>(ed.tileHeight) * ed.stripRows;
-    TileBanks::allocate(ed.tileBank, ed.tileWidth, ed.tileHeight, ed.tileCount);  // 12
-    ed.cursorSprite.width = cursorWidth;                         // 13
-    ed.cursorSprite.height = cursorHeight;
+    // The tileset picture. The tile count always comes from the image; without one the bank
+    // holds one blank tile. A map file's tileset is loaded whatever its name, an empty one
+    // included.
+    if (!fromMapFile) tileset.tilesetName = Console::askText(pc, "TILESET:", Console::PromptForm::startUp);
+    if (fromMapFile) loadTileset(pc, tileset, tileset.tilesetName);
+    else if (!tileset.tilesetName.empty()) loadTileset(pc, tileset, CodePage437::textToUtf8(tileset.tilesetName));
+    else tileset.tileCount = tileset.tilesPerRow = tileset.tileRows = 0;
 
-    // 14, 15: a negative size cannot be allocated in memory or in the work file.
-    if (ed.mapWidth < 0 || ed.mapHeight < 0) Failure::raise(9);
-    const bool workFile = needsWorkFile(ed);
+    // The sizes that follow from the tiles, the bank and the cursor.
+    Views::measure(view, tileset);
+    TileBanks::allocate(tileset.bank, tileset.tileWidth, tileset.tileHeight, tileset.tileCount);
+    view.cursorSprite = Views::cursorArrow();
+
+    // Where the cells live: in memory when they fit, otherwise in the work file. A negative
+    // size can be allocated in neither.
+    if (map.mapWidth < 0 || map.mapHeight < 0) Failure::raise(9);
+    const bool workFile = needsWorkFile(pc, map);
     if (workFile) {
         Console::setCursor(pc, 24, 1);
         Console::print(pc, "Map too large for memory");
         Console::setCursor(pc, 25, 1);
         Console::print(pc, "Enabling File Mode");
     } else {
-        MapStore::allocate(ed, ed.mapWidth, ed.mapHeight);
+        MapStore::allocate(map, map.mapWidth, map.mapHeight);
     }
-    for (int i = 0; i < cursorWidth * cursorHeight; ++i) ed.cursorSprite.pixels[i] = cursorPixels[i];  // 16
-    if (workFile) WorkFile::open(ed);                            // 17
-    if (fromMapFile) readMapCells(ed, mapFile);                  // 18
-    else MapStore::fillBlank(ed);
-    sliceTileset(ed);                                            // 19
-    if (mapFile.stream != nullptr) DosFile::finish(pc, mapFile);  // 20
+    if (workFile) WorkFile::open(pc, map);
+
+    // The cells, then the tiles cut from the picture still on the screen.
+    if (fromMapFile) readMapCells(pc, map, mapFile);
+    else MapStore::fillBlank(pc, map);
+    sliceTileset(pc, tileset);
+    if (mapFile.stream != nullptr) DosFile::finish(pc, mapFile);
+
+    // The editing screen: buffers, the frame-rate report and the two frames.
     Screen::clear(pc);
-    ed.stripBuffer = PixelBuffers::create(ed.stripPixelWidth, ed.stripPixelHeight);  // 21
-    ed.viewBuffer = PixelBuffers::create(ed.viewPixelWidth, ed.viewPixelHeight);
-    ed.viewSlotKeys.assign(static_cast<size_t>(ed.viewTilesX) * ed.viewTilesY, 0xFFFFFFFFu);
-    ed.stripSlotKeys.assign(static_cast<size_t>(ed.stripLength) * ed.stripRows, 0xFFFFFFFFu);
-    startFrameRateTimer(ed);                                     // 22
-    drawViewFrames(ed);                                          // 23
+    Views::createBuffers(view);
+    startFrameRateTimer(ed);
+    drawViewFrames(pc, view);
 }
+
+void installRecoveryMenu(EditorState& ed) { Retry::setHandler(*ed.pc, openRecoveryMenu, &ed); }
 
 int runEditor(Machine& pc) {
     auto ed = std::make_unique<EditorState>();
@@ -133,7 +132,7 @@ int runEditor(Machine& pc) {
     int16_t failure = 0;
     try {
         startUp(*ed);
-        ed->recoveryReady = true;
+        installRecoveryMenu(*ed);
         frameLoop(*ed);
     } catch (const ProgramEnd& end) {
         return end.status;

@@ -7,7 +7,7 @@
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
+#include "tileset/TileBank.h"
 
 namespace {
 
@@ -22,9 +22,7 @@ namespace {
 
 }  // namespace
 
-void loadTileset(EditorState& ed, const std::string& tilesetName) {
-    Machine& pc = *ed.pc;
-
+void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName) {
     // A dot anywhere, also in a directory part, counts as an extension.
     std::string name = tilesetName;
     if (name.find('.') == std::string::npos) name += ".gif";
@@ -37,7 +35,7 @@ void loadTileset(EditorState& ed, const std::string& tilesetName) {
     const GifDecodeResult result = decodeGif(pc, bytes);
     if (result.refusal != GifRefusal::none) refuse(pc, refusalText(result.refusal));
 
-    ed.tilesPerRow = result.tilesPerRow;
-    ed.tileRows = result.tileRows;
-    ed.tileCount = result.tileCount;
+    tileset.tilesPerRow = result.tilesPerRow;
+    tileset.tileRows = result.tileRows;
+    tileset.tileCount = result.tileCount;
 }

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-struct EditorState;
 struct Machine;
+struct Tileset;
 
 // Checks the headers, sets mode 13h again, loads the global colour table into the DAC,
 // fills the screen with the background colour and decodes the first image into screen
 // memory; sets tilesPerRow, tileRows and tileCount. A refused file prints its message and
 // ends the program (ProgramEnd with status 1).
-void loadTileset(EditorState& ed, const std::string& tilesetName);
+void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName);
 
 // Why a file is refused; every refusal comes before the screen or the palette is touched.
 enum class GifRefusal { none, notGif87a, badScreenDescriptor, unknownBlock, localColourTable, tooLarge };

@@ -7,11 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#include "display/PixelBuffer.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
-#include "shell/EditorState.h"
 
 namespace {
 
@@ -36,6 +34,11 @@ size_t tileDrawnBytes(const TileBank& bank) {
 }
 
 }  // namespace
+
+int flipIndex(int i, int flag) {
+    if (flag <= 0) return i;
+    return (i >= 0 && i <= 7) ? 7 - i : 0;
+}
 
 namespace TileBanks {
 
@@ -99,18 +102,17 @@ void prepareDrawing(TileBank& bank) {
 
 }  // namespace TileBanks
 
-void sliceTileset(EditorState& ed) {
-    const Machine& pc = *ed.pc;
-    TileBank& bank = ed.tileBank;
+void sliceTileset(const Machine& pc, Tileset& tileset) {
+    TileBank& bank = tileset.bank;
     // The grid step is 8 whatever the tile size, as the tile counts were divided by 8:
     // larger tiles overlap their neighbours, smaller ones take the top-left corner of
     // their grid cell. Screen positions are 16-bit sums.
-    for (int ty = 0; ty < ed.tileRows; ++ty)
-        for (int tx = 0; tx < ed.tilesPerRow; ++tx) {
-            const int tile = toInt16(ty * ed.tilesPerRow + tx);
-            for (int y = 0; y < ed.tileHeight; ++y) {
+    for (int ty = 0; ty < tileset.tileRows; ++ty)
+        for (int tx = 0; tx < tileset.tilesPerRow; ++tx) {
+            const int tile = toInt16(ty * tileset.tilesPerRow + tx);
+            for (int y = 0; y < tileset.tileHeight; ++y) {
                 const int screenY = toInt16(8 * ty + y);
-                for (int x = 0; x < ed.tileWidth; ++x) {
+                for (int x = 0; x < tileset.tileWidth; ++x) {
                     const int screenX = toInt16(8 * tx + x);
                     TileBanks::store(bank, x, y, tile, static_cast<int16_t>(Screen::readPixel(pc, screenX, screenY)));
                 }

@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-struct EditorState;
+struct Machine;
 
 struct TileBank {
     int32_t width = 0;     // tileWidth: columns 0..width
@@ -21,6 +22,11 @@ struct TileBank {
     // lookup applied. Built once after slicing; the frame draws from it.
     std::vector<uint8_t> drawn;
 };
+
+// The source index to read for pixel index i: 7 - i for i = 0..7 when flag > 0 (0 for any
+// other i), i itself when flag <= 0. The mirror is 7 - i whatever the tile size, so only
+// 8 x 8 tiles mirror completely.
+int flipIndex(int i, int flag);
 
 namespace TileBanks {
 // Allocates the bank for the sizes of that moment, all entries 0. Failure 7 when it
@@ -44,5 +50,15 @@ inline const uint8_t* drawnTile(const TileBank& bank, int tile, int flipH, int f
 }
 }  // namespace TileBanks
 
+// The tiles the map is painted with: their size, the tileset picture's grid and the bank
+// sliced from it.
+struct Tileset {
+    int16_t tileWidth = 0, tileHeight = 0;   // pixels
+    int16_t tileCount = 0;                   // tiles in the picture: tilesPerRow * tileRows
+    int16_t tilesPerRow = 0, tileRows = 0;   // the picture's 8-pixel grid
+    std::string tilesetName;                 // as typed or as the map file holds it
+    TileBank bank;
+};
+
 // Reads the tileset picture off the screen into the bank on the fixed 8-pixel grid.
-void sliceTileset(EditorState& ed);
+void sliceTileset(const Machine& pc, Tileset& tileset);

@@ -12,6 +12,7 @@
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
+#include "support/TestEditor.h"
 #include "tileset/TileBank.h"
 
 namespace {
@@ -23,41 +24,23 @@ struct Bench {
     Bench() {
         resetMachine(pc, Host{});
         EditorState& e = *ed;
-        e.pc = &pc;
-        e.tileWidth = e.tileHeight = 8;
-        e.viewTilesX = 38;
-        e.viewTilesY = 18;
-        e.viewX = 10;
-        e.viewY = 20;
-        e.stripX = 10;
-        e.stripY = 168;
-        e.stripLength = 38;
-        e.stripRows = 1;
-        e.modeCount = 2;
-        e.tileCount = 256;
-        e.mapWidth = e.mapHeight = 64;
-        e.viewPixelWidth = 304;
-        e.viewPixelHeight = 144;
-        e.stripPixelWidth = 304;
-        e.stripPixelHeight = 8;
+        EditorShape shape;
+        shape.viewTilesX = 38;
+        shape.viewTilesY = 18;
+        shape.tileCount = 256;
+        shape.mapWidth = shape.mapHeight = 64;
+        buildEditor(e, pc, shape);
+        installRecoveryMenu(e);
         std::mt19937 random(13);
-        TileBanks::allocate(e.tileBank, 8, 8, 256);
         for (int t = 0; t < 256; ++t)
             for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) TileBanks::store(e.tileBank, c, r, t, static_cast<int16_t>(random() & 255));
-        TileBanks::prepareDrawing(e.tileBank);
-        MapStore::allocate(e, 64, 64);
+                for (int c = 0; c < 8; ++c) TileBanks::store(e.tileset.bank, c, r, t, static_cast<int16_t>(random() & 255));
+        TileBanks::prepareDrawing(e.tileset.bank);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                MapStore::putCell(e, x, y,
+                MapStore::putCell(pc, e.map, x, y,
                                   MapCell{0, static_cast<int16_t>(random() & 1), static_cast<int16_t>(random() & 1),
                                           static_cast<int16_t>(random() & 15)});
-        e.viewBuffer = PixelBuffers::create(304, 144);
-        e.stripBuffer = PixelBuffers::create(304, 8);
-        e.viewSlotKeys.assign(38 * 18, 0xFFFFFFFFu);
-        e.stripSlotKeys.assign(38, 0xFFFFFFFFu);
-        e.cursorSprite.width = e.cursorSprite.height = 8;
-        e.recoveryReady = true;
     }
 };
 
@@ -73,8 +56,8 @@ void wholeFrame(benchmark::State& state) {
 void plainCopy(benchmark::State& state) {
     Bench bench;
     for (auto _ : state) {
-        std::memcpy(bench.pc.screen + 20 * 320, bench.ed->viewBuffer.pixels(), 304 * 144);
-        std::memcpy(bench.pc.screen + 168 * 320, bench.ed->stripBuffer.pixels(), 304 * 8);
+        std::memcpy(bench.pc.screen + 20 * 320, bench.ed->view.viewBuffer.pixels(), 304 * 144);
+        std::memcpy(bench.pc.screen + 168 * 320, bench.ed->view.stripBuffer.pixels(), 304 * 8);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

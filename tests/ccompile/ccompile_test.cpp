@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "map/MapStore.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
@@ -68,13 +68,13 @@ void exportCase(const Case& c, const std::string& fileName) {
     resetMachine(*pc, host);
     auto ed = std::make_unique<EditorState>();
     ed->pc = pc.get();
-    ed->viewX = 10, ed->viewY = 20, ed->viewTilesX = 20, ed->viewTilesY = 10;
-    ed->stripX = 10, ed->stripY = 104, ed->stripLength = 10, ed->stripRows = 1;
-    ed->mapWidth = static_cast<int16_t>(c.width);
-    ed->mapHeight = static_cast<int16_t>(c.height);
-    MapStore::allocate(*ed, c.width, c.height);
+    ed->view.viewX = 10, ed->view.viewY = 20, ed->view.viewTilesX = 20, ed->view.viewTilesY = 10;
+    ed->view.stripX = 10, ed->view.stripY = 104, ed->view.stripLength = 10, ed->view.stripRows = 1;
+    ed->map.mapWidth = static_cast<int16_t>(c.width);
+    ed->map.mapHeight = static_cast<int16_t>(c.height);
+    MapStore::allocate(ed->map, c.width, c.height);
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) MapStore::putCell(*ed, x, y, c.cellAt(x, y));
+        for (int x = 0; x < c.width; ++x) MapStore::putCell(*ed->pc, ed->map, x, y, c.cellAt(x, y));
     keys.clear();
     answer(std::to_string(c.mode));
     answer(fileName);

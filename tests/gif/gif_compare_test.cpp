@@ -15,7 +15,7 @@
 #include "GifBuilder.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
-#include "shell/EditorState.h"
+#include "tileset/TileBank.h"
 #include "tileset/Gif.h"
 #include "tileset/TileBank.h"
 
@@ -209,22 +209,21 @@ TEST(GifCompare, TilesHoldGiflibsPicture) {
 
         auto pc = std::make_unique<Machine>();
         resetMachine(*pc, Host{});
-        auto ed = std::make_unique<EditorState>();
-        ed->pc = pc.get();
-        ed->tileWidth = ed->tileHeight = 8;
-        loadTileset(*ed, std::string(GIF_FIXTURE_DIR) + "/" + c.file);
-        ASSERT_EQ(ed->tilesPerRow, gif->SWidth / 8);
-        ASSERT_EQ(ed->tileCount, (gif->SWidth / 8) * (gif->SHeight / 8));
-        TileBanks::allocate(ed->tileBank, 8, 8, ed->tileCount);
-        sliceTileset(*ed);
+        Tileset tileset;
+        tileset.tileWidth = tileset.tileHeight = 8;
+        loadTileset(*pc, tileset, std::string(GIF_FIXTURE_DIR) + "/" + c.file);
+        ASSERT_EQ(tileset.tilesPerRow, gif->SWidth / 8);
+        ASSERT_EQ(tileset.tileCount, (gif->SWidth / 8) * (gif->SHeight / 8));
+        TileBanks::allocate(tileset.bank, 8, 8, tileset.tileCount);
+        sliceTileset(*pc, tileset);
 
         int wrong = 0;
-        for (int n = 0; n < ed->tileCount; ++n)
+        for (int n = 0; n < tileset.tileCount; ++n)
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) {
-                    const int sx = 8 * (n % ed->tilesPerRow) + x, sy = 8 * (n / ed->tilesPerRow) + y;
+                    const int sx = 8 * (n % tileset.tilesPerRow) + x, sy = 8 * (n / tileset.tilesPerRow) + y;
                     const int want = sx < screenWidth && sy < screenHeight ? expected[sy * screenWidth + sx] : -1;
-                    if (TileBanks::lookup(ed->tileBank, x, y, n) != want && ++wrong <= 5)
+                    if (TileBanks::lookup(tileset.bank, x, y, n) != want && ++wrong <= 5)
                         ADD_FAILURE() << "tile " << n << " (" << x << ", " << y << ")";
                 }
         EXPECT_EQ(wrong, 0) << "tile pixels that differ from giflib";

@@ -23,8 +23,10 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
+#include "pc/Retry.h"
+#include "shell/Editor.h"
 #include "shell/EditorState.h"
-#include "shell/Steps.h"
+#include "support/TestEditor.h"
 
 namespace {
 
@@ -95,45 +97,37 @@ protected:
         host.context = &script;
         host.waitInput = typeNextScriptKey;
         resetMachine(pc, host);
-        ed.pc = &pc;
-        ed.tileWidth = ed.tileHeight = 8;
-        ed.viewTilesX = ed.viewTilesY = 6;
-        ed.viewX = ed.stripX = 10;
-        ed.viewY = 20;
-        ed.stripY = 8 * 6 + 20 + 4;
-        ed.stripLength = 10;
-        ed.stripRows = 1;
-        ed.modeCount = 2;
+        buildEditor(ed, pc, EditorShape{});
         char pattern[] = "/tmp/commands_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         tempDir = pattern;
         std::filesystem::current_path(tempDir);
         startFrameRateTimer(ed);
-        ed.recoveryReady = true;
+        installRecoveryMenu(ed);
     }
 
     void TearDown() override {
-        ed.store = MapStoreData{};  // closes the work file
+        ed.map = Map{};  // closes the work file
         std::filesystem::current_path(startDir);
         std::filesystem::remove_all(tempDir);
     }
 
     // Cells 1, 2, 3, ... row by row, in the storage of the test's parameter.
     void makeMap(int w, int h) {
-        ed.mapWidth = static_cast<int16_t>(w);
-        ed.mapHeight = static_cast<int16_t>(h);
+        ed.map.mapWidth = static_cast<int16_t>(w);
+        ed.map.mapHeight = static_cast<int16_t>(h);
         if (GetParam() == Storage::workFile)
-            WorkFile::open(ed);
+            WorkFile::open(*ed.pc, ed.map);
         else
-            MapStore::allocate(ed, w, h);
+            MapStore::allocate(ed.map, w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) MapStore::putCell(ed, x, y, cellWithTile(y * w + x + 1));
+            for (int x = 0; x < w; ++x) MapStore::putCell(*ed.pc, ed.map, x, y, cellWithTile(y * w + x + 1));
     }
 
     std::vector<MapCell> mapCells() {
         std::vector<MapCell> cells;
-        for (int y = 0; y < ed.mapHeight; ++y)
-            for (int x = 0; x < ed.mapWidth; ++x) cells.push_back(MapStore::getCell(ed, x, y));
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) cells.push_back(MapStore::getCell(*ed.pc, ed.map, x, y));
         return cells;
     }
 
@@ -153,8 +147,8 @@ protected:
     // What every question frame leaves: a cleared screen with the two frames, the report on.
     void expectScreenRebuilt() {
         for (int r = 1; r <= textRows; ++r) EXPECT_EQ(textRow(pc, r), "") << "row " << r;
-        EXPECT_EQ(Screen::readPixel(pc, ed.viewX - 1, ed.viewY - 1), 14);
-        EXPECT_EQ(Screen::readPixel(pc, ed.stripX - 1, ed.stripY - 1), 14);
+        EXPECT_EQ(Screen::readPixel(pc, ed.view.viewX - 1, ed.view.viewY - 1), 14);
+        EXPECT_EQ(Screen::readPixel(pc, ed.view.stripX - 1, ed.view.stripY - 1), 14);
         EXPECT_EQ(Screen::readPixel(pc, 0, 199), 0);
         EXPECT_TRUE(pc.timer.enabled);
         EXPECT_FALSE(script.timerOnAtAWait) << "the frame-rate report was on during the question";
@@ -201,12 +195,12 @@ TEST_P(CommandsTest, FlipKeysInvertTheirOwnFlagOncePerFrameAndLeaveRow25Alone) {
     const Case cases[] = {{71, &Brush::flipH, true}, {73, &Brush::flipH, false},
                           {79, &Brush::flipV, true}, {81, &Brush::flipV, false}};
     for (const Case& c : cases) {
-        ed.leftBrush = ed.rightBrush = Brush{};
+        ed.controls.leftBrush = ed.controls.rightBrush = Brush{};
         for (int frame = 1; frame <= 5; ++frame) {
-            ed.scanCode = c.scanCode;
+            ed.controls.scanCode = c.scanCode;
             dispatchCommand(ed);
-            const Brush& changed = c.left ? ed.leftBrush : ed.rightBrush;
-            const Brush& other = c.left ? ed.rightBrush : ed.leftBrush;
+            const Brush& changed = c.left ? ed.controls.leftBrush : ed.controls.rightBrush;
+            const Brush& other = c.left ? ed.controls.rightBrush : ed.controls.leftBrush;
             EXPECT_EQ(changed.*c.flag, frame % 2) << "scan code " << c.scanCode << " frame " << frame;
             EXPECT_EQ(changed.palette, 0);
             EXPECT_EQ(changed.flipH + changed.flipV, frame % 2) << "only one flag may change";
@@ -224,12 +218,12 @@ TEST_P(CommandsTest, ScanCodesOutsideTheTableRunNothing) {
     // Break codes of command keys, Enter, Tab, the shell's own keys, Esc, Shift.
     const int16_t others[] = {0, 1, 15, 16, 28, 42, 72, 75, 77, 80, 152, 153, 156, 199, 201, 207, 209, 147};
     for (int16_t code : others) {
-        ed.scanCode = code;
+        ed.controls.scanCode = code;
         dispatchCommand(ed);
     }
     EXPECT_EQ(mapCells(), cellsOfTiles({1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(ed.leftBrush.flipH + ed.leftBrush.flipV + ed.leftBrush.palette, 0);
-    EXPECT_EQ(ed.rightBrush.flipH + ed.rightBrush.flipV + ed.rightBrush.palette, 0);
+    EXPECT_EQ(ed.controls.leftBrush.flipH + ed.controls.leftBrush.flipV + ed.controls.leftBrush.palette, 0);
+    EXPECT_EQ(ed.controls.rightBrush.flipH + ed.controls.rightBrush.flipV + ed.controls.rightBrush.palette, 0);
     EXPECT_EQ(textRow(pc, 25), "FPS: 57");
     EXPECT_EQ(pc.keyBuffer.count, 1);
     EXPECT_TRUE(pc.timer.enabled);
@@ -256,13 +250,13 @@ TEST_P(CommandsTest, EachQuestionKeyAsksItsQuestion) {
     for (const Case& c : cases) {
         script = Script{};
         typeLater(c.answers);
-        ed.scanCode = c.scanCode;
+        ed.controls.scanCode = c.scanCode;
         dispatchCommand(ed);
         for (const std::string& q : c.questions) EXPECT_TRUE(askedWith(q)) << c.scanCode << " asks " << q;
         EXPECT_TRUE(script.keys.empty()) << c.scanCode;
     }
-    EXPECT_EQ(ed.leftBrush.palette, 4);
-    EXPECT_EQ(ed.rightBrush.palette, 5);
+    EXPECT_EQ(ed.controls.leftBrush.palette, 4);
+    EXPECT_EQ(ed.controls.rightBrush.palette, 5);
     EXPECT_EQ(mapCells(), cellsOfTiles({1, 2, 3, 4, 5, 6}));
 }
 
@@ -272,14 +266,14 @@ TEST_P(CommandsTest, EachQuestionKeyAsksItsQuestion) {
 // reached the answer would turn "y" into "xy", a no.
 TEST_P(CommandsTest, QuestionFrameEmptiesTheBufferOnlyForReplaceShiftAndClear) {
     makeMap(3, 2);
-    ed.leftBrush.tile = 1;
-    ed.rightBrush.tile = 9;
+    ed.controls.leftBrush.tile = 1;
+    ed.controls.rightBrush.tile = 9;
     putReportOnRow25();
     typeNow("x");
     typeLater("y\r");
-    ed.scanCode = 19;
+    ed.controls.scanCode = 19;
     dispatchCommand(ed);
-    EXPECT_EQ(MapStore::getCell(ed, 0, 0).tile, 9);
+    EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, 0, 0).tile, 9);
     ASSERT_FALSE(script.row25AtWaits.empty());
     EXPECT_EQ(script.row25AtWaits.front(), "Replace selected Left W/ Right? Y/N:");
     EXPECT_EQ(script.cursorColAtWaits.front(), 37);
@@ -288,9 +282,9 @@ TEST_P(CommandsTest, QuestionFrameEmptiesTheBufferOnlyForReplaceShiftAndClear) {
     script = Script{};
     putReportOnRow25();
     typeNow("7\r");  // typed before O: the answer
-    ed.scanCode = 24;
+    ed.controls.scanCode = 24;
     dispatchCommand(ed);
-    EXPECT_EQ(ed.leftBrush.palette, 7);
+    EXPECT_EQ(ed.controls.leftBrush.palette, 7);
     EXPECT_TRUE(script.row25AtWaits.empty());
     expectScreenRebuilt();
 }
@@ -302,7 +296,7 @@ TEST_P(CommandsTest, SaveRebuildsTheScreenAlsoWhenCancelled) {
     putReportOnRow25();
     typeNow("s");
     typeLater("0\rC\r");
-    ed.scanCode = 31;
+    ed.controls.scanCode = 31;
     dispatchCommand(ed);
     EXPECT_TRUE(askedWith("Save where:"));
     EXPECT_TRUE(script.keys.empty());
@@ -319,11 +313,11 @@ TEST_P(CommandsTest, PaletteBankIsStoredAsTyped) {
     };
     const Case cases[] = {{"3\r", 3}, {"17\r", 17}, {"-1\r", -1}, {"\r", 0}, {"-32768\r", -32768}, {"32767\r", 32767}};
     for (const Case& c : cases) {
-        ed.rightBrush.palette = 99;
+        ed.controls.rightBrush.palette = 99;
         typeNow(c.typed);
-        askPaletteBank(ed, ed.rightBrush, "Right Palette:");
-        EXPECT_EQ(ed.rightBrush.palette, c.palette) << c.typed;
-        EXPECT_EQ(ed.leftBrush.palette, 0);
+        askPaletteBank(ed, ed.controls.rightBrush, "Right Palette:");
+        EXPECT_EQ(ed.controls.rightBrush.palette, c.palette) << c.typed;
+        EXPECT_EQ(ed.controls.leftBrush.palette, 0);
     }
     expectScreenRebuilt();
 }
@@ -332,11 +326,11 @@ TEST_P(CommandsTest, PaletteBankIsStoredAsTyped) {
 // brush keeps its bank until a number is accepted.
 TEST_P(CommandsTest, RepeatedLettersAtLeftPaletteAreRefusedAndAskedAgainOnRow25) {
     makeMap(1, 1);
-    ed.leftBrush.palette = 6;
+    ed.controls.leftBrush.palette = 6;
     typeNow("ooo\r");
     typeLater("2\r");
-    askPaletteBank(ed, ed.leftBrush, "Left Palette:");
-    EXPECT_EQ(ed.leftBrush.palette, 2);
+    askPaletteBank(ed, ed.controls.leftBrush, "Left Palette:");
+    EXPECT_EQ(ed.controls.leftBrush.palette, 2);
     ASSERT_FALSE(script.row25AtWaits.empty());
     EXPECT_EQ(script.row25AtWaits.front(), "Left Palette:");
     EXPECT_EQ(script.cursorColAtWaits.front(), 14);
@@ -371,7 +365,7 @@ TEST_P(CommandsTest, ShiftMovesWholeCellsAndZeroesTheVacatedRowOrColumn) {
         {1, 3, "2\r", {0, 1, 2}},
     };
     for (const ShiftCase& c : cases) {
-        ed.store = MapStoreData{};
+        ed.map = Map{};
         std::filesystem::remove(WorkFile::fileName);
         makeMap(c.w, c.h);
         script = Script{};
@@ -381,8 +375,8 @@ TEST_P(CommandsTest, ShiftMovesWholeCellsAndZeroesTheVacatedRowOrColumn) {
         shiftMap(ed);
         const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + " answer " + c.answer;
         EXPECT_EQ(mapCells(), cellsOfTiles(c.tiles)) << label;
-        EXPECT_EQ(ed.mapWidth, c.w);
-        EXPECT_EQ(ed.mapHeight, c.h);
+        EXPECT_EQ(ed.map.mapWidth, c.w);
+        EXPECT_EQ(ed.map.mapHeight, c.h);
         expectScreenRebuilt();
     }
 }
@@ -419,14 +413,14 @@ bool isYes(const std::string& answer) { return answer == "y\r" || answer == "Y\r
 // Only the tile is compared; a match takes all four values of the right brush.
 TEST_P(CommandsTest, ReplacePutsTheRightBrushOnEveryCellOfTheLeftBrushTile) {
     for (const char* answer : yesNoAnswers) {
-        ed.store = MapStoreData{};
+        ed.map = Map{};
         std::filesystem::remove(WorkFile::fileName);
         makeMap(3, 1);
-        MapStore::putCell(ed, 0, 0, MapCell{5, 1, 0, 7});
-        MapStore::putCell(ed, 1, 0, MapCell{0, 0, 0, 8});
-        MapStore::putCell(ed, 2, 0, MapCell{3, 0, 1, 7});
-        ed.leftBrush = Brush{4, 1, 1, 7};
-        ed.rightBrush = Brush{2, 0, 1, 9};
+        MapStore::putCell(*ed.pc, ed.map, 0, 0, MapCell{5, 1, 0, 7});
+        MapStore::putCell(*ed.pc, ed.map, 1, 0, MapCell{0, 0, 0, 8});
+        MapStore::putCell(*ed.pc, ed.map, 2, 0, MapCell{3, 0, 1, 7});
+        ed.controls.leftBrush = Brush{4, 1, 1, 7};
+        ed.controls.rightBrush = Brush{2, 0, 1, 9};
         script = Script{};
         typeNow("q");
         typeLater(answer);
@@ -441,8 +435,8 @@ TEST_P(CommandsTest, ReplacePutsTheRightBrushOnEveryCellOfTheLeftBrushTile) {
 
 TEST_P(CommandsTest, ReplaceWithBothBrushesOnOneTileRepaintsThatTile) {
     makeMap(2, 1);
-    ed.leftBrush = Brush{0, 0, 0, 2};
-    ed.rightBrush = Brush{6, 1, 1, 2};
+    ed.controls.leftBrush = Brush{0, 0, 0, 2};
+    ed.controls.rightBrush = Brush{6, 1, 1, 2};
     typeLater("y\r");
     replaceTile(ed);
     EXPECT_EQ(mapCells(), (std::vector<MapCell>{cellWithTile(1), MapCell{6, 1, 1, 2}}));
@@ -450,11 +444,11 @@ TEST_P(CommandsTest, ReplaceWithBothBrushesOnOneTileRepaintsThatTile) {
 
 TEST_P(CommandsTest, ClearFillsEveryCellWithTheLeftBrush) {
     for (const char* answer : yesNoAnswers) {
-        ed.store = MapStoreData{};
+        ed.map = Map{};
         std::filesystem::remove(WorkFile::fileName);
         makeMap(3, 2);
-        ed.leftBrush = Brush{3, 1, 1, 5};
-        ed.rightBrush = Brush{7, 0, 0, 8};
+        ed.controls.leftBrush = Brush{3, 1, 1, 5};
+        ed.controls.rightBrush = Brush{7, 0, 0, 8};
         script = Script{};
         typeNow("u");
         typeLater(answer);
@@ -474,7 +468,7 @@ protected:
     // Every further transfer of that kind fails; with the menu not yet ready the failure
     // leaves the command at once.
     void failEvery(FailKind kind) {
-        ed.recoveryReady = false;
+        Retry::setHandler(pc, nullptr, nullptr);
         pc.injected[static_cast<int>(kind)] = InjectedFailure{1000000, 57};
     }
 };
@@ -489,7 +483,7 @@ TEST_P(WorkFileTest, CommandsMakeOnlyTheTransfersTheyNeed) {
     typeLater("1\r");
     EXPECT_NO_THROW(shiftMap(ed));  // one row: every cell is vacated
 
-    ed.store = MapStoreData{};
+    ed.map = Map{};
     std::filesystem::remove(WorkFile::fileName);
     makeMap(1, 3);
     failEvery(FailKind::workRead);
@@ -500,7 +494,7 @@ TEST_P(WorkFileTest, CommandsMakeOnlyTheTransfersTheyNeed) {
 
     pc.injected[static_cast<int>(FailKind::workRead)] = InjectedFailure{};
     failEvery(FailKind::workWrite);
-    ed.leftBrush.tile = 99;
+    ed.controls.leftBrush.tile = 99;
     typeLater("y\r");
     EXPECT_NO_THROW(replaceTile(ed));
 }
@@ -544,7 +538,6 @@ TEST_P(RecoveryMenuTest, ShowsTheCodeAndResumesOnTwo) {
     expectMenuShown("53");
     EXPECT_EQ(pc.cursorRow, 25);
     EXPECT_EQ(pc.cursorCol, 2);
-    EXPECT_FALSE(ed.recoveryActive);
     EXPECT_EQ(pc.keyBuffer.count, 0);
     EXPECT_TRUE(pc.timer.enabled);
 }
@@ -560,7 +553,6 @@ TEST_P(RecoveryMenuTest, OtherKeysShowTheMenuAgain) {
     recoveryMenu(ed, 61);
     expectMenuShown("61");
     EXPECT_EQ(script.row25AtWaits.size(), 1u);  // only "2" was waited for
-    EXPECT_FALSE(ed.recoveryActive);
     EXPECT_FALSE(pc.timer.enabled);
 }
 
@@ -595,28 +587,36 @@ TEST_P(RecoveryMenuTest, OneSavesAndComesBackToTheMenu) {
         expectMenuShown("61");
         EXPECT_TRUE(script.keys.empty());
         EXPECT_EQ(pc.timer.enabled, timerOn);
-        EXPECT_FALSE(ed.recoveryActive);
     }
 }
 
 // A failure while the menu is open is not taken by the menu again: it ends the program.
+// The menu opens as the runtime opens it, for a failed step.
 TEST_P(RecoveryMenuTest, AFailingSaveEndsTheProgram) {
     makeMap(2, 1);
     typeNow("1");
     typeLater("0\rno/such/folder/map.c\r");
-    EXPECT_THROW(recoveryMenu(ed, 61), FatalFailure);
+    EXPECT_THROW(Retry::run(pc, [] { Failure::raise(61); }), FatalFailure);
 }
 
-// The menu is the one runStep opens: "2" runs the failed step again from its beginning.
+// The menu is the runtime's failure handler: "2" runs the failed step again from its
+// beginning, and a later failure opens the menu again.
 TEST_P(RecoveryMenuTest, TwoRunsTheFailedStepAgain) {
     makeMap(1, 1);
     typeNow("x2");
     int runs = 0;
-    runStep(ed, [&] {
+    Retry::run(pc, [&] {
         if (++runs == 1) Failure::raise(57);
     });
     EXPECT_EQ(runs, 2);
     expectMenuShown("57");
+
+    typeNow("2");
+    Retry::run(pc, [&] {
+        if (++runs == 3) Failure::raise(61);
+    });
+    EXPECT_EQ(runs, 4);
+    expectMenuShown("61");
 }
 
 }  // namespace

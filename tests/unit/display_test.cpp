@@ -3,7 +3,7 @@
 
 #include "display/PixelBuffer.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
+#include "display/PixelBuffer.h"
 #include "tileset/TileBank.h"
 
 namespace {

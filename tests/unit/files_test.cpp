@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/Layout.h"
-#include "files/CArray.h"
+#include "commands/SaveLoad.h"
 #include "files/MapFile.h"
 #include "files/NumberText.h"
 #include "map/MapStore.h"
@@ -22,7 +22,9 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
+#include "shell/Editor.h"
 #include "shell/EditorState.h"
+#include "support/TestEditor.h"
 
 namespace fs = std::filesystem;
 
@@ -138,9 +140,10 @@ struct FilesTest : ::testing::Test {
     // A fresh editor with a 20 x 10 view, its store in memory.
     void resetEditor() {
         *state = EditorState{};
-        ed.pc = &pc;
-        ed.viewX = 10, ed.viewY = 20, ed.viewTilesX = 20, ed.viewTilesY = 10;
-        ed.stripX = 10, ed.stripY = 104, ed.stripLength = 10, ed.stripRows = 1;
+        EditorShape shape;
+        shape.viewTilesX = 20;
+        shape.viewTilesY = 10;
+        buildEditor(ed, pc, shape);
     }
     void TearDown() override {
         fs::current_path(previous);
@@ -168,16 +171,16 @@ struct FilesTest : ::testing::Test {
 
     // A map in memory (or in the work file when it is already open) filled by cellAt.
     void makeMap(int w, int h, const std::function<MapCell(int, int)>& cellAt) {
-        ed.mapWidth = static_cast<int16_t>(w);
-        ed.mapHeight = static_cast<int16_t>(h);
-        if (ed.fileMode == 0) MapStore::allocate(ed, w, h);
+        ed.map.mapWidth = static_cast<int16_t>(w);
+        ed.map.mapHeight = static_cast<int16_t>(h);
+        if (!ed.map.fileMode) MapStore::allocate(ed.map, w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) MapStore::putCell(ed, x, y, cellAt(x, y));
+            for (int x = 0; x < w; ++x) MapStore::putCell(*ed.pc, ed.map, x, y, cellAt(x, y));
     }
     std::vector<MapCell> mapCells() {
         std::vector<MapCell> cells;
-        for (int y = 0; y < ed.mapHeight; ++y)
-            for (int x = 0; x < ed.mapWidth; ++x) cells.push_back(MapStore::getCell(ed, x, y));
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) cells.push_back(MapStore::getCell(*ed.pc, ed.map, x, y));
         return cells;
     }
     std::string exportAs(const std::string& name, int mode, int sectionsX = 0, int sectionsY = 0) {
@@ -193,7 +196,7 @@ struct FilesTest : ::testing::Test {
         EXPECT_TRUE(keys.empty()) << "every answer was asked for";
     }
     bool framesDrawn() const {
-        return Screen::readPixel(pc, ed.viewX - 1, ed.viewY - 1) == frameColour && pc.cursorRow == 1 &&
+        return Screen::readPixel(pc, ed.view.viewX - 1, ed.view.viewY - 1) == frameColour && pc.cursorRow == 1 &&
                rowText(25).empty();
     }
 };
@@ -271,10 +274,10 @@ TEST_F(FilesTest, ModeOneWritesSectionBySection) {
 TEST_F(FilesTest, SectionsPastTheMapWriteZeroEntriesWithoutReading) {
     // In the work file the records after the map's own hold another map's cells; an export
     // that read outside the map would show them.
-    WorkFile::open(ed);
+    WorkFile::open(*ed.pc, ed.map);
     const unsigned char junk[8] = {0x0F, 0, 1, 0, 1, 0, 0xFF, 0x03};
     for (int i = 800; i < 800 + 64 * 64; ++i)
-        DosFile::writeAt(pc, ed.store.workFile, 8u * i, junk, 8, FailKind::workWrite);
+        DosFile::writeAt(pc, ed.map.workFile, 8u * i, junk, 8, FailKind::workWrite);
     auto cellAt = [](int x, int y) { return MapCell{0, 0, 0, static_cast<int16_t>(1 + x + 40 * y)}; };
     makeMap(40, 20, cellAt);
     const std::vector<std::string> lines = crlfLines(exportAs("wide.c", 1, 2, 1));
@@ -310,11 +313,11 @@ TEST_F(FilesTest, EveryEntryValueRoundTrips) {
     }
     makeMap(3, 3, [](int, int) { return MapCell{}; });
     importFrom("all.c", 0);
-    ASSERT_EQ(ed.mapWidth, 256);
-    ASSERT_EQ(ed.mapHeight, 256);
-    EXPECT_EQ(ed.fileMode, 1);
+    ASSERT_EQ(ed.map.mapWidth, 256);
+    ASSERT_EQ(ed.map.mapHeight, 256);
+    EXPECT_TRUE(ed.map.fileMode);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) ASSERT_EQ(MapStore::getCell(ed, x, y), cellAt(x, y)) << x << ", " << y;
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(MapStore::getCell(*ed.pc, ed.map, x, y), cellAt(x, y)) << x << ", " << y;
 }
 
 TEST_F(FilesTest, CancelAndUnknownModesWriteNothing) {
@@ -366,8 +369,8 @@ TEST_F(FilesTest, ImportGivesBackTheExample) {
     makeMap(5, 5, [](int x, int y) { return MapCell{3, 1, 1, static_cast<int16_t>(x * y)}; });
     statusRows.clear();
     importFrom("example.c", 0);
-    EXPECT_EQ(ed.mapWidth, 3);
-    EXPECT_EQ(ed.mapHeight, 2);
+    EXPECT_EQ(ed.map.mapWidth, 3);
+    EXPECT_EQ(ed.map.mapHeight, 2);
     EXPECT_EQ(mapCells(), example);
     EXPECT_EQ(progressShown("Loading"), (std::vector<std::string>{"Loading  0 % complete", "Loading  50 % complete"}));
     EXPECT_TRUE(framesDrawn());
@@ -421,12 +424,12 @@ TEST_F(FilesTest, SizeLineForms) {
         EXPECT_TRUE(keys.empty());
         if (c.message) {
             EXPECT_NE(std::find(statusRows.begin(), statusRows.end(), c.message), statusRows.end());
-            EXPECT_EQ(ed.mapWidth, 4);
-            EXPECT_EQ(ed.mapHeight, 4);
+            EXPECT_EQ(ed.map.mapWidth, 4);
+            EXPECT_EQ(ed.map.mapHeight, 4);
             EXPECT_EQ(mapCells(), before) << "a refused file changes nothing";
         } else {
-            EXPECT_EQ(ed.mapWidth, c.w);
-            EXPECT_EQ(ed.mapHeight, c.h);
+            EXPECT_EQ(ed.map.mapWidth, c.w);
+            EXPECT_EQ(ed.map.mapHeight, c.h);
             EXPECT_EQ(mapCells(), std::vector<MapCell>(c.w * c.h, MapCell{0, 0, 0, 1}));
         }
         EXPECT_TRUE(framesDrawn());
@@ -455,29 +458,29 @@ TEST_F(FilesTest, LargeImportsGoToTheWorkFile) {
     struct Case {
         int w, h;
         bool alreadyInWorkFile;
-        int fileMode;
+        bool fileMode;
     };
     const Case cases[] = {
-        {200, 200, false, 1},  // 40000 cells
-        {128, 256, false, 0},  // exactly 32768 stay in memory
-        {10, 10, true, 1},     // once in the work file, always there
+        {200, 200, false, true},  // 40000 cells
+        {128, 256, false, false}, // exactly 32768 stay in memory
+        {10, 10, true, true},     // once in the work file, always there
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         resetEditor();
         fs::remove(WorkFile::fileName);
-        if (c.alreadyInWorkFile) WorkFile::open(ed);
+        if (c.alreadyInWorkFile) WorkFile::open(*ed.pc, ed.map);
         makeMap(2, 2, exampleCell);
         writeFile("large.c", arrayFile("const u16 map[ " + std::to_string(c.w) + "* " + std::to_string(c.h) + " ] = {",
                                        sameEntries(c.w * c.h - 1) + "0x0007,\r\n"));
         importFrom("large.c", 0);
-        EXPECT_EQ(ed.fileMode, c.fileMode);
-        EXPECT_EQ(fs::exists(WorkFile::fileName), c.fileMode == 1);
-        if (c.fileMode == 0) {
-            EXPECT_EQ(ed.store.cellCount, static_cast<uint64_t>(c.w * c.h));
+        EXPECT_EQ(ed.map.fileMode, c.fileMode);
+        EXPECT_EQ(fs::exists(WorkFile::fileName), c.fileMode);
+        if (!c.fileMode) {
+            EXPECT_EQ(ed.map.cellCount, static_cast<uint64_t>(c.w * c.h));
         }
-        EXPECT_EQ(MapStore::getCell(ed, 0, 0), (MapCell{0, 0, 0, 1}));
-        EXPECT_EQ(MapStore::getCell(ed, c.w - 1, c.h - 1), (MapCell{0, 0, 0, 7}));
+        EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, 0, 0), (MapCell{0, 0, 0, 1}));
+        EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, c.w - 1, c.h - 1), (MapCell{0, 0, 0, 7}));
     }
 }
 
@@ -496,8 +499,8 @@ TEST_F(FilesTest, BadFilesLeaveTheMapAsItWas) {
         SCOPED_TRACE(c.name);
         answers({"0", c.name});
         EXPECT_EQ(failureCode([&] { importMap(ed); }), c.code);
-        EXPECT_EQ(ed.mapWidth, 3);
-        EXPECT_EQ(ed.mapHeight, 2);
+        EXPECT_EQ(ed.map.mapWidth, 3);
+        EXPECT_EQ(ed.map.mapHeight, 2);
         EXPECT_EQ(exportAs("again.c", 0), good) << "exported again, the map is the same";
     }
 }
@@ -505,13 +508,13 @@ TEST_F(FilesTest, BadFilesLeaveTheMapAsItWas) {
 TEST_F(FilesTest, ModeOneImportCoversTheMapWithSections) {
     // 40 x 40 cells: one section (40 / 32 rounds to 1). The cells outside it become zero,
     // also where the work file held an earlier map.
-    WorkFile::open(ed);
+    WorkFile::open(*ed.pc, ed.map);
     makeMap(40, 40, [](int, int) { return MapCell{5, 1, 1, 77}; });
     writeFile("one.c", arrayFile("const u16 map[ 40* 40 ] = {", sameEntries(1024, "0x1003")));
     importFrom("one.c", 1);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(MapStore::getCell(ed, x, y), (x < 32 && y < 32 ? MapCell{1, 0, 0, 3} : MapCell{})) << x << ", " << y;
+            ASSERT_EQ(MapStore::getCell(*ed.pc, ed.map, x, y), (x < 32 && y < 32 ? MapCell{1, 0, 0, 3} : MapCell{})) << x << ", " << y;
 
     // Widths of 48 and 80 both give two sections across (halves to even): 2048 entries
     // load, 2047 end the file early.
@@ -520,9 +523,9 @@ TEST_F(FilesTest, ModeOneImportCoversTheMapWithSections) {
         const std::string sizeLine = "const u16 map[ " + std::to_string(width) + "* 32 ] = {";
         writeFile("exact.c", arrayFile(sizeLine, sameEntries(2048)));
         importFrom("exact.c", 1);
-        EXPECT_EQ(ed.mapWidth, width);
-        EXPECT_EQ(MapStore::getCell(ed, std::min(width, 64) - 1, 31), (MapCell{0, 0, 0, 1}));
-        EXPECT_EQ(MapStore::getCell(ed, width - 1, 0), (width > 64 ? MapCell{} : MapCell{0, 0, 0, 1}))
+        EXPECT_EQ(ed.map.mapWidth, width);
+        EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, std::min(width, 64) - 1, 31), (MapCell{0, 0, 0, 1}));
+        EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, width - 1, 0), (width > 64 ? MapCell{} : MapCell{0, 0, 0, 1}))
             << "columns 64..79 lie outside the two sections";
         writeFile("short.c", arrayFile(sizeLine, sameEntries(2047), false));
         answers({"1", "short.c"});
@@ -539,16 +542,16 @@ TEST_F(FilesTest, ModeOneRoundTripShowsItsProgress) {
     importFrom("sections.c", 1);
     EXPECT_EQ(progressShown("Loading"), (std::vector<std::string>{"Loading  0 % complete", "Loading  50 % complete"}));
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) ASSERT_EQ(MapStore::getCell(ed, x, y), cellAt(x, y));
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(MapStore::getCell(*ed.pc, ed.map, x, y), cellAt(x, y));
 }
 
 TEST_F(FilesTest, ImportBringsTheViewBackIntoTheMap) {
     makeMap(60, 40, [](int, int) { return MapCell{}; });
-    ed.scrollX = 30, ed.scrollY = 20;
+    ed.view.scrollX = 30, ed.view.scrollY = 20;
     writeFile("small.c", arrayFile("const u16 map[  25* 8 ] = {", sameEntries(200)));
     importFrom("small.c", 0);
-    EXPECT_EQ(ed.scrollX, 5) << "25 cells wide, 20 in the view";
-    EXPECT_EQ(ed.scrollY, 0) << "the map is lower than the view";
+    EXPECT_EQ(ed.view.scrollX, 5) << "25 cells wide, 20 in the view";
+    EXPECT_EQ(ed.view.scrollY, 0) << "the map is lower than the view";
 }
 
 TEST_F(FilesTest, ImportCancelAndUnknownMode) {
@@ -568,7 +571,7 @@ TEST_F(FilesTest, ImportCancelAndUnknownMode) {
 TEST_F(FilesTest, FailureRetriesFromTheFirstQuestion) {
     // With the recovery menu ready, a load of a missing file shows the menu; its "2" asks
     // "Mode:" and "Load:" again, and this time the load is cancelled.
-    ed.recoveryReady = true;
+    installRecoveryMenu(ed);
     makeMap(3, 2, exampleCell);
     answers({"0", "missing.c"});
     keys.push_back('2');
@@ -595,16 +598,17 @@ TEST_F(FilesTest, NativeMapFileInLineAndCommaForm) {
     for (const std::string& cells : {std::string("0 1 2\r\n3 0 1\r\n"), std::string("0,1,2,3,0,1\r\nextra text")}) {
         SCOPED_TRACE(cells);
         writeFile("tedata.dat", header + cells);
+        ed.tileset = Tileset{};  // start-up reads the header into a tileset not yet sized
         TextFile file;
-        readMapHeader(ed, "tedata.dat", file);
-        EXPECT_EQ(ed.tileWidth, 8);
-        EXPECT_EQ(ed.tileHeight, 8);
-        EXPECT_EQ(ed.tileCount, 4);
-        EXPECT_EQ(ed.tilesetName, "tiles.gif");
-        ASSERT_EQ(ed.mapWidth, 3);
-        ASSERT_EQ(ed.mapHeight, 2);
-        MapStore::allocate(ed, 3, 2);
-        readMapCells(ed, file);
+        readMapHeader(*ed.pc, ed.map, ed.tileset, "tedata.dat", file);
+        EXPECT_EQ(ed.tileset.tileWidth, 8);
+        EXPECT_EQ(ed.tileset.tileHeight, 8);
+        EXPECT_EQ(ed.tileset.tileCount, 4);
+        EXPECT_EQ(ed.tileset.tilesetName, "tiles.gif");
+        ASSERT_EQ(ed.map.mapWidth, 3);
+        ASSERT_EQ(ed.map.mapHeight, 2);
+        MapStore::allocate(ed.map, 3, 2);
+        readMapCells(*ed.pc, ed.map, file);
         const std::vector<MapCell> expected = {{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 2},
                                                {0, 0, 0, 3}, {0, 0, 0, 0}, {0, 0, 0, 1}};
         EXPECT_EQ(mapCells(), expected);
@@ -629,12 +633,12 @@ TEST_F(FilesTest, NativeMapFileNumberItems) {
         SCOPED_TRACE(c.fault);
         writeFile("small.dat", std::string("8\r\n8\r\n1\r\n2\r\n1\r\n\"my, tiles.gif\"\r\n") + c.cells + "\r\n");
         TextFile file;
-        readMapHeader(ed, "small.dat", file);
-        EXPECT_EQ(ed.tilesetName, "my, tiles.gif");
-        MapStore::allocate(ed, 2, 1);
-        EXPECT_EQ(failureCode([&] { readMapCells(ed, file); }), c.code);
+        readMapHeader(*ed.pc, ed.map, ed.tileset, "small.dat", file);
+        EXPECT_EQ(ed.tileset.tilesetName, "my, tiles.gif");
+        MapStore::allocate(ed.map, 2, 1);
+        EXPECT_EQ(failureCode([&] { readMapCells(*ed.pc, ed.map, file); }), c.code);
         if (c.code == 0) {
-            EXPECT_EQ(MapStore::getCell(ed, 0, 0).tile, c.first);
+            EXPECT_EQ(MapStore::getCell(*ed.pc, ed.map, 0, 0).tile, c.first);
         }
     }
 }

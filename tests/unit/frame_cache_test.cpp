@@ -14,6 +14,7 @@
 #include "pc/Mouse.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
+#include "support/TestEditor.h"
 #include "tileset/TileBank.h"
 
 namespace {
@@ -40,52 +41,35 @@ protected:
     void SetUp() override {
         const FrameCacheCase& c = GetParam();
         resetMachine(pc, Host{});
-        ed.pc = &pc;
-        ed.tileWidth = ed.tileHeight = static_cast<int16_t>(c.tileSize);
-        ed.viewTilesX = static_cast<int16_t>(c.viewTilesX);
-        ed.viewTilesY = static_cast<int16_t>(c.viewTilesY);
-        ed.viewX = ed.stripX = 10;
-        ed.viewY = 20;
-        ed.stripY = static_cast<int16_t>(8 * c.viewTilesY + 24);
-        ed.tileCount = static_cast<int16_t>(c.tileCount);
-        ed.stripLength = ed.tileCount >= 10 ? ed.viewTilesX : 10;
-        ed.stripRows = 1;
-        ed.modeCount = 2;
-        ed.viewPixelWidth = ed.tileWidth * ed.viewTilesX;
-        ed.viewPixelHeight = ed.tileHeight * ed.viewTilesY;
-        ed.stripPixelWidth = ed.tileWidth * ed.stripLength;
-        ed.stripPixelHeight = ed.tileHeight * ed.stripRows;
-        TileBanks::allocate(ed.tileBank, c.tileSize, c.tileSize, c.tileCount);
+        EditorShape shape;
+        shape.tileSize = c.tileSize;
+        shape.viewTilesX = c.viewTilesX;
+        shape.viewTilesY = c.viewTilesY;
+        shape.tileCount = c.tileCount;
+        buildEditor(ed, pc, shape);
         for (int t = 0; t < c.tileCount; ++t)
             for (int r = 0; r < c.tileSize; ++r)
                 for (int col = 0; col < c.tileSize; ++col)
-                    TileBanks::store(ed.tileBank, col, r, t, static_cast<int16_t>((37 * t + 11 * r + col) % 250 + 1));
-        TileBanks::prepareDrawing(ed.tileBank);
-        for (int i = 0; i < 64; ++i) ed.cursorSprite.pixels[i] = -1;
-        ed.cursorSprite.width = ed.cursorSprite.height = 8;
-        for (int i : {0, 1, 2, 3, 8, 9, 16, 18, 24, 27}) ed.cursorSprite.pixels[i] = 77;
+                    TileBanks::store(ed.tileset.bank, col, r, t, static_cast<int16_t>((37 * t + 11 * r + col) % 250 + 1));
+        TileBanks::prepareDrawing(ed.tileset.bank);
         resizeMap(c.mapWidth, c.mapHeight);
-        ed.viewBuffer = PixelBuffers::create(ed.viewPixelWidth, ed.viewPixelHeight);
-        ed.stripBuffer = PixelBuffers::create(ed.stripPixelWidth, ed.stripPixelHeight);
-        ed.viewSlotKeys.assign(static_cast<size_t>(ed.viewTilesX) * ed.viewTilesY, 0xFFFFFFFFu);
-        ed.stripSlotKeys.assign(static_cast<size_t>(ed.stripLength) * ed.stripRows, 0xFFFFFFFFu);
-        view = ed.viewBuffer;
-        strip = ed.stripBuffer;
+        view = ed.view.viewBuffer;
+        strip = ed.view.stripBuffer;
     }
 
     // A new map of random cells, with the scroll offsets brought back inside it as a load does.
     void resizeMap(int w, int h) {
-        ed.mapWidth = static_cast<int16_t>(w);
-        ed.mapHeight = static_cast<int16_t>(h);
-        MapStore::allocate(ed, w, h);
+        ed.map.mapWidth = static_cast<int16_t>(w);
+        ed.map.mapHeight = static_cast<int16_t>(h);
+        MapStore::allocate(ed.map, w, h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) MapStore::putCell(ed, x, y, randomCell());
-        ed.scrollX = static_cast<int16_t>(std::clamp<int>(ed.scrollX, 0, std::max(0, w - ed.viewTilesX)));
-        ed.scrollY = static_cast<int16_t>(std::clamp<int>(ed.scrollY, 0, std::max(0, h - ed.viewTilesY)));
+            for (int x = 0; x < w; ++x) MapStore::putCell(*ed.pc, ed.map, x, y, randomCell());
+        ed.view.scrollX = static_cast<int16_t>(std::clamp<int>(ed.view.scrollX, 0, std::max(0, w - ed.view.viewTilesX)));
+        ed.view.scrollY = static_cast<int16_t>(std::clamp<int>(ed.view.scrollY, 0, std::max(0, h - ed.view.viewTilesY)));
     }
 
     MapCell randomCell() {
-        const int16_t tile = static_cast<int16_t>(std::uniform_int_distribution<int>(-1, ed.tileCount + 1)(random));
+        const int16_t tile = static_cast<int16_t>(std::uniform_int_distribution<int>(-1, ed.tileset.tileCount + 1)(random));
         const int16_t flipV = static_cast<int16_t>(std::uniform_int_distribution<int>(-1, 2)(random));
         const int16_t flipH = static_cast<int16_t>(std::uniform_int_distribution<int>(-1, 2)(random));
         return MapCell{0, flipV, flipH, tile};
@@ -93,26 +77,26 @@ protected:
 
     // One frame drawn in full, with the state the frame starts from and the pointer it samples.
     void drawInFull(int16_t scrollX, int16_t scrollY, int16_t stripScroll, const std::vector<MapCell>& cells) {
-        for (int y = 0; y < ed.viewTilesY; ++y)
-            for (int x = 0; x < ed.viewTilesX; ++x) {
-                if (x >= ed.mapWidth || y >= ed.mapHeight) continue;
-                const MapCell& cell = cells[static_cast<size_t>(scrollY + y) * ed.mapWidth + scrollX + x];
-                drawTileToBuffer(ed.tileBank, x, y, cell.tile, view, ed.viewPixelWidth, cell.flipH, cell.flipV);
+        for (int y = 0; y < ed.view.viewTilesY; ++y)
+            for (int x = 0; x < ed.view.viewTilesX; ++x) {
+                if (x >= ed.map.mapWidth || y >= ed.map.mapHeight) continue;
+                const MapCell& cell = cells[static_cast<size_t>(scrollY + y) * ed.map.mapWidth + scrollX + x];
+                drawTileToBuffer(ed.tileset.bank, x, y, cell.tile, view, ed.view.viewPixelWidth, cell.flipH, cell.flipV);
             }
-        for (int i = 0; i < ed.stripLength; ++i)
-            drawTileToBuffer(ed.tileBank, i, 0, stripScroll + i, strip, ed.stripPixelWidth, 0, 0);
-        if (ed.editMode == 1)
-            overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, strip, ed.stripPixelWidth,
-                          ed.stripPixelHeight);
+        for (int i = 0; i < ed.view.stripLength; ++i)
+            drawTileToBuffer(ed.tileset.bank, i, 0, stripScroll + i, strip, ed.view.stripPixelWidth, 0, 0);
+        if (ed.controls.editMode == EditMode::strip)
+            overlayCursor(ed.controls.pointerX, static_cast<int>(ed.controls.mouseY), ed.view.cursorSprite, strip, ed.view.stripPixelWidth,
+                          ed.view.stripPixelHeight);
         else
-            overlayCursor(ed.pointerX, static_cast<int>(ed.mouseY), ed.cursorSprite, view, ed.viewPixelWidth,
-                          ed.viewPixelHeight);
+            overlayCursor(ed.controls.pointerX, static_cast<int>(ed.controls.mouseY), ed.view.cursorSprite, view, ed.view.viewPixelWidth,
+                          ed.view.viewPixelHeight);
     }
 
     std::vector<MapCell> cells() {
         std::vector<MapCell> all;
-        for (int y = 0; y < ed.mapHeight; ++y)
-            for (int x = 0; x < ed.mapWidth; ++x) all.push_back(MapStore::getCell(ed, x, y));
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) all.push_back(MapStore::getCell(*ed.pc, ed.map, x, y));
         return all;
     }
 
@@ -134,12 +118,12 @@ TEST_P(FrameCacheTest, BuffersMatchDrawingEverySlotEveryFrame) {
             resizeMap(std::uniform_int_distribution<int>(0, 2 * c.mapWidth)(random),
                       std::uniform_int_distribution<int>(0, 2 * c.mapHeight)(random));
         }
-        const int16_t scrollX = ed.scrollX, scrollY = ed.scrollY, stripScroll = ed.stripScroll;
+        const int16_t scrollX = ed.view.scrollX, scrollY = ed.view.scrollY, stripScroll = ed.view.stripScroll;
         const std::vector<MapCell> before = cells();
         runFrame(ed);
         drawInFull(scrollX, scrollY, stripScroll, before);
-        ASSERT_EQ(ed.viewBuffer.bytes, view.bytes) << "view buffer after frame " << frame;
-        ASSERT_EQ(ed.stripBuffer.bytes, strip.bytes) << "strip buffer after frame " << frame;
+        ASSERT_EQ(ed.view.viewBuffer.bytes, view.bytes) << "view buffer after frame " << frame;
+        ASSERT_EQ(ed.view.stripBuffer.bytes, strip.bytes) << "strip buffer after frame " << frame;
     }
 }
 

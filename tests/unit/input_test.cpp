@@ -6,6 +6,7 @@
 #include "pc/Mouse.h"
 #include "shell/EditorState.h"
 #include "shell/Input.h"
+#include "support/TestEditor.h"
 
 namespace {
 
@@ -14,13 +15,11 @@ struct InputTest : ::testing::Test {
     EditorState ed;
     void SetUp() override {
         resetMachine(pc, Host{});
-        ed.pc = &pc;
-        ed.tileWidth = ed.tileHeight = 8;
-        ed.viewTilesX = 38;
-        ed.viewTilesY = 18;
-        ed.stripLength = 38;
-        ed.stripRows = 1;
-        ed.modeCount = 2;
+        EditorShape shape;
+        shape.viewTilesX = 38;
+        shape.viewTilesY = 18;
+        shape.tileCount = 38;
+        buildEditor(ed, pc, shape);
     }
     void sampleAt(int x, int y) {
         Mouse::moveTo(pc, x, y);
@@ -39,35 +38,35 @@ TEST_F(InputTest, PointerAndCellRoundAsTheFloatFormulasDo) {
         {28, 0, 16, 0, 14, 0, 0},
     };
     for (const Case& c : cases) {
-        ed.tileWidth = ed.tileHeight = static_cast<int16_t>(c.tileSize);
-        ed.scrollX = static_cast<int16_t>(c.scrollX);
+        ed.tileset.tileWidth = ed.tileset.tileHeight = static_cast<int16_t>(c.tileSize);
+        ed.view.scrollX = static_cast<int16_t>(c.scrollX);
         sampleAt(c.mouseX, c.mouseY);
-        EXPECT_EQ(ed.pointerX, c.pointerX) << "mouseX " << c.mouseX;
-        EXPECT_EQ(ed.cursorCellX, c.cellX) << "mouseX " << c.mouseX;
-        EXPECT_EQ(ed.cursorCellY, c.cellY) << "mouseY " << c.mouseY;
+        EXPECT_EQ(ed.controls.pointerX, c.pointerX) << "mouseX " << c.mouseX;
+        EXPECT_EQ(ed.controls.cursorCellX, c.cellX) << "mouseX " << c.mouseX;
+        EXPECT_EQ(ed.controls.cursorCellY, c.cellY) << "mouseY " << c.mouseY;
     }
 }
 
 TEST_F(InputTest, ButtonsAreSampledAsFloats) {
     Mouse::setButtons(pc, 3);
     sampleAt(0, 0);
-    EXPECT_EQ(ed.leftButton, 1.0f);
-    EXPECT_EQ(ed.rightButton, 1.0f);
+    EXPECT_EQ(ed.controls.leftButton, 1.0f);
+    EXPECT_EQ(ed.controls.rightButton, 1.0f);
     Mouse::setButtons(pc, 2 | 4);
     sampleAt(0, 0);
-    EXPECT_EQ(ed.leftButton, 0.0f);
-    EXPECT_EQ(ed.rightButton, 1.0f);
+    EXPECT_EQ(ed.controls.leftButton, 0.0f);
+    EXPECT_EQ(ed.controls.rightButton, 1.0f);
 }
 
 TEST_F(InputTest, RangesFollowTheActiveArea) {
-    ed.viewTilesX = 20;
-    ed.viewTilesY = 10;
-    ed.stripLength = 10;
-    ed.editMode = 0;
+    ed.view.viewTilesX = 20;
+    ed.view.viewTilesY = 10;
+    ed.view.stripLength = 10;
+    ed.controls.editMode = EditMode::map;
     setMouseRanges(ed);
     EXPECT_EQ(pc.mouse.maxX, 319);
     EXPECT_EQ(pc.mouse.maxY, 79);
-    ed.editMode = 1;
+    ed.controls.editMode = EditMode::strip;
     Mouse::moveTo(pc, 300, 70);
     setMouseRanges(ed);
     EXPECT_EQ(pc.mouse.maxX, 159);
@@ -77,7 +76,7 @@ TEST_F(InputTest, RangesFollowTheActiveArea) {
 }
 
 TEST_F(InputTest, CellOutsideSixteenBitsIsOverflow) {
-    ed.scrollX = 32767;
+    ed.view.scrollX = 32767;
     Mouse::moveTo(pc, 100, 0);
     try {
         sampleMouse(ed);
@@ -89,8 +88,8 @@ TEST_F(InputTest, CellOutsideSixteenBitsIsOverflow) {
 
 TEST_F(InputTest, TileSizeZeroIsDivisionByZero) {
     for (int axis = 0; axis < 2; ++axis) {
-        ed.tileWidth = static_cast<int16_t>(axis == 0 ? 0 : 8);
-        ed.tileHeight = static_cast<int16_t>(axis == 1 ? 0 : 8);
+        ed.tileset.tileWidth = static_cast<int16_t>(axis == 0 ? 0 : 8);
+        ed.tileset.tileHeight = static_cast<int16_t>(axis == 1 ? 0 : 8);
         try {
             sampleMouse(ed);
             FAIL() << "no failure, axis " << axis;
@@ -102,17 +101,18 @@ TEST_F(InputTest, TileSizeZeroIsDivisionByZero) {
 
 TEST_F(InputTest, TabTogglesOncePerPress) {
     const int16_t samples[] = {15, 15, 15, 143, 15, 15};
-    const int16_t modes[] = {0, 0, 0, 0, 1, 1};  // tabArmed starts 0.0: a held Tab at the start does nothing
+    const EditMode map = EditMode::map, strip = EditMode::strip;
+    const EditMode modes[] = {map, map, map, map, strip, strip};  // tabArmed starts false: a held Tab at the start does nothing
     for (int i = 0; i < 6; ++i) {
-        ed.scanCode = samples[i];
+        ed.controls.scanCode = samples[i];
         applyTabDebounce(ed);
-        EXPECT_EQ(ed.editMode, modes[i]) << "sample " << i;
+        EXPECT_EQ(ed.controls.editMode, modes[i]) << "sample " << i;
     }
-    ed.scanCode = 143;
+    ed.controls.scanCode = 143;
     applyTabDebounce(ed);
-    ed.scanCode = 15;
+    ed.controls.scanCode = 15;
     applyTabDebounce(ed);
-    EXPECT_EQ(ed.editMode, 0) << "the second press toggles back";
+    EXPECT_EQ(ed.controls.editMode, EditMode::map) << "the second press toggles back";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
 
 namespace {
 
@@ -25,23 +24,22 @@ struct MapStoreTest : ::testing::Test {
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::path folder;
     Machine pc;
-    EditorState ed;
+    Map map;
 
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() / ("tilemap13-store-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
         resetMachine(pc, Host{});
-        ed.pc = &pc;
     }
     void TearDown() override {
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
     }
     void workFileMap(int w, int h) {
-        ed.mapWidth = static_cast<int16_t>(w);
-        ed.mapHeight = static_cast<int16_t>(h);
-        WorkFile::open(ed);
+        map.mapWidth = static_cast<int16_t>(w);
+        map.mapHeight = static_cast<int16_t>(h);
+        WorkFile::open(pc, map);
     }
 };
 
@@ -62,8 +60,8 @@ TEST(MapEntry, PacksPaletteFlipsAndAddsTheTile) {
 
 TEST_F(MapStoreTest, WorkFileRecordIsFourLittleEndianWordsAtItsOffset) {
     workFileMap(40, 30);
-    MapStore::fillBlank(ed);
-    MapStore::putCell(ed, 3, 2, MapCell{2, 1, 0, 5});
+    MapStore::fillBlank(pc, map);
+    MapStore::putCell(pc, map, 3, 2, MapCell{2, 1, 0, 5});
     const std::vector<uint8_t> bytes = fileBytes(WorkFile::fileName);
     ASSERT_EQ(bytes.size(), 8u * 40 * 30);
     const std::vector<uint8_t> record(bytes.begin() + 664, bytes.begin() + 672);
@@ -73,24 +71,24 @@ TEST_F(MapStoreTest, WorkFileRecordIsFourLittleEndianWordsAtItsOffset) {
             ASSERT_EQ(bytes[i], 0) << "byte " << i;
         }
     }
-    EXPECT_EQ(MapStore::getCell(ed, 3, 2), (MapCell{2, 1, 0, 5}));
-    EXPECT_EQ(MapStore::getCell(ed, 3, 1), MapCell{});
+    EXPECT_EQ(MapStore::getCell(pc, map, 3, 2), (MapCell{2, 1, 0, 5}));
+    EXPECT_EQ(MapStore::getCell(pc, map, 3, 1), MapCell{});
 }
 
 TEST_F(MapStoreTest, NegativeFieldsSurviveTheWorkFile) {
     workFileMap(2, 2);
-    MapStore::putCell(ed, 1, 1, MapCell{-1, 1, 1, -32768});
-    EXPECT_EQ(MapStore::getCell(ed, 1, 1), (MapCell{-1, 1, 1, -32768}));
+    MapStore::putCell(pc, map, 1, 1, MapCell{-1, 1, 1, -32768});
+    EXPECT_EQ(MapStore::getCell(pc, map, 1, 1), (MapCell{-1, 1, 1, -32768}));
 }
 
 TEST_F(MapStoreTest, OffsetsOfLargeMapsDoNotWrap) {
-    ed.mapWidth = 32767;
-    EXPECT_EQ(WorkFile::cellOffset(ed, 32766, 32766), 8ull * (32766ull * 32767ull + 32766ull));
+    map.mapWidth = 32767;
+    EXPECT_EQ(WorkFile::cellOffset(map, 32766, 32766), 8ull * (32766ull * 32767ull + 32766ull));
 }
 
 TEST_F(MapStoreTest, FillBlankShowsItsProgressAfterEachRow) {
     workFileMap(3, 8);
-    MapStore::fillBlank(ed);
+    MapStore::fillBlank(pc, map);
     // The last value stays on row 25 from column 20: " 88 %".
     std::string row;
     for (int c = 19; c < 25; ++c) row += static_cast<char>(pc.textCells[24][c] ? pc.textCells[24][c] : ' ');
@@ -99,20 +97,20 @@ TEST_F(MapStoreTest, FillBlankShowsItsProgressAfterEachRow) {
 }
 
 TEST_F(MapStoreTest, InMemoryFillBlankShowsNothing) {
-    ed.mapWidth = 3;
-    ed.mapHeight = 2;
-    MapStore::allocate(ed, 3, 2);
-    MapStore::fillBlank(ed);
+    map.mapWidth = 3;
+    map.mapHeight = 2;
+    MapStore::allocate(map, 3, 2);
+    MapStore::fillBlank(pc, map);
     for (int c = 0; c < textColumns; ++c) EXPECT_EQ(pc.textCells[24][c], 0);
-    EXPECT_EQ(MapStore::getCell(ed, 2, 1), MapCell{});
-    MapStore::putCell(ed, 2, 1, MapCell{1, 0, 1, 7});
-    EXPECT_EQ(MapStore::getCell(ed, 2, 1), (MapCell{1, 0, 1, 7}));
+    EXPECT_EQ(MapStore::getCell(pc, map, 2, 1), MapCell{});
+    MapStore::putCell(pc, map, 2, 1, MapCell{1, 0, 1, 7});
+    EXPECT_EQ(MapStore::getCell(pc, map, 2, 1), (MapCell{1, 0, 1, 7}));
     EXPECT_FALSE(std::filesystem::exists(WorkFile::fileName));
 }
 
 TEST_F(MapStoreTest, NegativeSizeIsSubscriptOutOfRange) {
     try {
-        MapStore::allocate(ed, -1, 5);
+        MapStore::allocate(map, -1, 5);
         FAIL() << "no failure";
     } catch (const RuntimeFailure& f) {
         EXPECT_EQ(f.code, 9);

@@ -14,7 +14,6 @@
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "shell/EditorState.h"
 
 namespace {
 
@@ -77,11 +76,10 @@ TEST(Robustness, SecondEditorInTheSameFolderCannotTakeTheWorkFile) {
         ::close(done[1]);
         Machine* pc = new Machine;
         resetMachine(*pc, Host{});
-        EditorState* ed = new EditorState;
-        ed->pc = pc;
-        ed->mapWidth = ed->mapHeight = 4;
-        WorkFile::open(*ed);
-        MapStore::putCell(*ed, 0, 0, MapCell{7, 0, 0, 3});
+        Map* map = new Map;
+        map->mapWidth = map->mapHeight = 4;
+        WorkFile::open(*pc, *map);
+        MapStore::putCell(*pc, *map, 0, 0, MapCell{7, 0, 0, 3});
         char byte = 1;
         (void)!::write(ready[1], &byte, 1);
         (void)!::read(done[0], &byte, 1);  // until the parent has tried, or is gone
@@ -96,11 +94,10 @@ TEST(Robustness, SecondEditorInTheSameFolderCannotTakeTheWorkFile) {
     if (childReady) {
         Machine pc;
         resetMachine(pc, Host{});
-        EditorState ed;
-        ed.pc = &pc;
-        ed.mapWidth = ed.mapHeight = 4;
+        Map map;
+        map.mapWidth = map.mapHeight = 4;
         try {
-            WorkFile::open(ed);
+            WorkFile::open(pc, map);
         } catch (const RuntimeFailure& failure) {
             refused = failure.code == 55;  // File already open
         }

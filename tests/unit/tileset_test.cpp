@@ -16,7 +16,6 @@
 #include "pc/Failure.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
-#include "shell/EditorState.h"
 #include "tileset/Gif.h"
 #include "tileset/TileBank.h"
 
@@ -302,7 +301,6 @@ protected:
         char pattern[] = "/tmp/tilesetXXXXXX";  // no dot: names below rely on it
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        ed->pc = pc.get();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -318,7 +316,7 @@ protected:
     }
 
     std::unique_ptr<Machine> pc = newMachine();
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+    Tileset tileset;
     std::string dir;
 };
 
@@ -342,7 +340,6 @@ TEST_F(LoadTileset, RefusalPrintsItsMessageUnderTheDialogueAndEndsWithStatus1) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pc = newMachine();
-        ed->pc = pc.get();
         if (c.fileName) write(c.fileName, c.bytes);
         pc->textCells[0][0] = 'F';  // the dialogue's last answer on row 2
         pc->cursorRow = 3;
@@ -350,7 +347,7 @@ TEST_F(LoadTileset, RefusalPrintsItsMessageUnderTheDialogueAndEndsWithStatus1) {
         testing::internal::CaptureStderr();
         int status = -1;
         try {
-            loadTileset(*ed, dir + "/" + c.name);
+            loadTileset(*pc, tileset, dir + "/" + c.name);
         } catch (const ProgramEnd& end) {
             status = end.status;
         }
@@ -367,16 +364,16 @@ TEST_F(LoadTileset, RefusalPrintsItsMessageUnderTheDialogueAndEndsWithStatus1) {
 TEST_F(LoadTileset, NameWithoutADotGetsGifAppended) {
     write("TILES.gif", header(100, 60) + onePixelImage());
     write("TILES", header(16, 8) + onePixelImage());
-    loadTileset(*ed, dir + "/TILES");
-    EXPECT_EQ(ed->tileCount, 84);
-    EXPECT_EQ(ed->tilesPerRow, 12);
-    EXPECT_EQ(ed->tileRows, 7);
+    loadTileset(*pc, tileset, dir + "/TILES");
+    EXPECT_EQ(tileset.tileCount, 84);
+    EXPECT_EQ(tileset.tilesPerRow, 12);
+    EXPECT_EQ(tileset.tileRows, 7);
 }
 
 TEST_F(LoadTileset, ADotInTheDirectoryPartKeepsTheNameAsItIs) {
     write("set.d/TILES", header(16, 8) + onePixelImage());
-    loadTileset(*ed, dir + "/set.d/TILES");
-    EXPECT_EQ(ed->tileCount, 2);
+    loadTileset(*pc, tileset, dir + "/set.d/TILES");
+    EXPECT_EQ(tileset.tileCount, 2);
 }
 
 namespace {
@@ -391,20 +388,19 @@ void paintPattern(Machine& pc) {
 
 struct Sliced {
     std::unique_ptr<Machine> pc = newMachine();
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+    Tileset tileset;
 };
 
 std::unique_ptr<Sliced> slice(int tileWidth, int tileHeight, int tilesPerRow, int tileRows) {
     auto s = std::make_unique<Sliced>();
-    s->ed->pc = s->pc.get();
     paintPattern(*s->pc);
-    s->ed->tileWidth = static_cast<int16_t>(tileWidth);
-    s->ed->tileHeight = static_cast<int16_t>(tileHeight);
-    s->ed->tilesPerRow = static_cast<int16_t>(tilesPerRow);
-    s->ed->tileRows = static_cast<int16_t>(tileRows);
-    s->ed->tileCount = static_cast<int16_t>(tilesPerRow * tileRows);
-    TileBanks::allocate(s->ed->tileBank, tileWidth, tileHeight, s->ed->tileCount);
-    sliceTileset(*s->ed);
+    s->tileset.tileWidth = static_cast<int16_t>(tileWidth);
+    s->tileset.tileHeight = static_cast<int16_t>(tileHeight);
+    s->tileset.tilesPerRow = static_cast<int16_t>(tilesPerRow);
+    s->tileset.tileRows = static_cast<int16_t>(tileRows);
+    s->tileset.tileCount = static_cast<int16_t>(tilesPerRow * tileRows);
+    TileBanks::allocate(s->tileset.bank, tileWidth, tileHeight, s->tileset.tileCount);
+    sliceTileset(*s->pc, s->tileset);
     return s;
 }
 
@@ -512,7 +508,7 @@ TEST(SliceTileset, TilesComeFromThe8PixelGrid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
         auto s = slice(c.tileWidth, c.tileHeight, c.tilesPerRow, c.tileRows);
-        const TileBank& bank = s->ed->tileBank;
+        const TileBank& bank = s->tileset.bank;
         const int count = c.tilesPerRow * c.tileRows;
         for (int n = 0; n <= count; ++n)
             for (int y = 0; y <= c.tileHeight; ++y)
@@ -531,13 +527,13 @@ TEST(SliceTileset, TilesComeFromThe8PixelGrid) {
 TEST(SliceTileset, Tile41OfAFullScreenHoldsPixels8To15) {
     auto s = slice(8, 8, 40, 25);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(TileBanks::lookup(s->ed->tileBank, x, y, 41), pattern(8 + x, 8 + y));
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(TileBanks::lookup(s->tileset.bank, x, y, 41), pattern(8 + x, 8 + y));
 }
 
 TEST(SliceTileset, WithoutATilesetTheBankHoldsOneBlankTile) {
     auto s = slice(8, 8, 0, 0);
-    const uint8_t* drawn = TileBanks::drawnTile(s->ed->tileBank, 0, 0, 0);
+    const uint8_t* drawn = TileBanks::drawnTile(s->tileset.bank, 0, 0, 0);
     ASSERT_NE(drawn, nullptr);
     for (int k = 0; k < 64; ++k) EXPECT_EQ(drawn[k], 0);
-    EXPECT_EQ(TileBanks::drawnTile(s->ed->tileBank, 1, 0, 0), nullptr);
+    EXPECT_EQ(TileBanks::drawnTile(s->tileset.bank, 1, 0, 0), nullptr);
 }

@@ -1,0 +1,59 @@
+#include "display/View.h"
+
+#include "tileset/TileBank.h"
+
+namespace {
+
+constexpr int16_t cursorWidth = 8, cursorHeight = 8;
+constexpr int16_t _ = -1;
+constexpr int16_t cursorPixels[cursorWidth * cursorHeight] = {
+    77, 77, 77, 77, _, _, _, _,
+    77, 77, _,  _,  _, _, _, _,
+    77, _,  77, _,  _, _, _, _,
+    77, _,  _,  77, _, _, _, _,
+    _,  _,  _,  _,  _, _, _, _,
+    _,  _,  _,  _,  _, _, _, _,
+    _,  _,  _,  _,  _, _, _, _,
+    _,  _,  _,  _,  _, _, _, _,
+};
+
+}  // namespace
+
+namespace Views {
+
+void place(View& view, int16_t viewTilesX, int16_t viewTilesY) {
+    view.scrollX = view.scrollY = view.stripScroll = 0;
+    view.viewX = 10;
+    view.viewY = 20;
+    view.viewTilesX = viewTilesX;
+    view.viewTilesY = viewTilesY;
+    view.stripRows = 1;
+    // The frames count 8 pixels per tile whatever the tile size, and so does this position.
+    view.stripY = static_cast<int16_t>(8 * view.viewTilesY + view.viewY + 4);
+    view.stripX = view.viewX;
+}
+
+void measure(View& view, const Tileset& tileset) {
+    view.stripLength = tileset.tileCount >= 10 ? view.viewTilesX : 10;
+    view.viewPixelWidth = static_cast<int32_t>(tileset.tileWidth) * view.viewTilesX;
+    view.viewPixelHeight = static_cast<int32_t>(tileset.tileHeight) * view.viewTilesY;
+    view.stripPixelWidth = static_cast<int32_t>(tileset.tileWidth) * view.stripLength;
+    view.stripPixelHeight = static_cast<int32_t>(tileset.tileHeight) * view.stripRows;
+}
+
+CursorSprite cursorArrow() {
+    CursorSprite sprite;
+    sprite.width = cursorWidth;
+    sprite.height = cursorHeight;
+    for (int i = 0; i < cursorWidth * cursorHeight; ++i) sprite.pixels[i] = cursorPixels[i];
+    return sprite;
+}
+
+void createBuffers(View& view) {
+    view.stripBuffer = PixelBuffers::create(view.stripPixelWidth, view.stripPixelHeight);
+    view.viewBuffer = PixelBuffers::create(view.viewPixelWidth, view.viewPixelHeight);
+    view.viewSlotKeys.assign(static_cast<size_t>(view.viewTilesX) * view.viewTilesY, slotRedraw);
+    view.stripSlotKeys.assign(static_cast<size_t>(view.stripLength) * view.stripRows, slotRedraw);
+}
+
+}  // namespace Views
