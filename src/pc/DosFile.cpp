@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -368,8 +367,18 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The work file is written over at start-up: through a symbolic link that would be some
+    // other file, and a pipe or a device holds no records. So a link is not followed (an
+    // open of one fails with ELOOP, 75) and only a plain file is kept; O_NONBLOCK keeps the
+    // open of a pipe from waiting, and is cleared again for the plain file.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) raiseFor(errno, name);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Failure::raise(75);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Another editor started in the same folder keeps its map in this file: taking it too
     // would write one map over the other. The lock goes with the file when the program ends.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -432,11 +441,49 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
 }
 
 bool readWholeFile(const std::string& name, std::string& bytes) {
-    if (name.empty() || isFolder(name)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    // The kind is known before the open, which for some devices already does something.
+    struct stat kind {};
+    if (::stat(name.c_str(), &kind) != 0 || S_ISDIR(kind.st_mode)) return false;
+    if (!S_ISREG(kind.st_mode)) Failure::raise(75);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    // The name may have been replaced between the two looks; what counts is what is open.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Failure::raise(75);
+    }
+    if (static_cast<uint64_t>(info.st_size) > largestWholeFile_bytes) {
+        ::close(fd);
+        Failure::raise(7);
+    }
+    std::string content;
+    try {
+        content.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        Failure::raise(7);
+    }
+    // A file that shrinks while it is read ends where its bytes end; one that grows is read
+    // up to the size it had.
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    content.resize(done);
     bytes = std::move(content);
     return true;
 }

@@ -68,12 +68,22 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text);
 void finish(Machine& pc, TextFile& file);
 
 // Opens (creating when missing, never truncating) a byte file for reading and writing, and
-// locks it for this program: a file that another program holds this way is failure 55.
+// locks it for this program: a file that another program holds this way is failure 55. A
+// name that is a symbolic link, a folder, a pipe or a device is failure 75.
 ByteFile openReadWrite(Machine& pc, const std::string& name);
 // Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind);
 
-// Reads a whole file as bytes, without injected failures; false when it cannot be read.
+// The largest file read whole (the tileset). No image that the GIF header can describe
+// needs more: 32767 x 32767 pixels written at one 12-bit code each, with the sub-block
+// lengths and a clear code every 4096 codes, come to about 1.62 GB. A larger file is no
+// tileset, and reading it would only take the memory the map needs.
+constexpr uint64_t largestWholeFile_bytes = uint64_t{2} << 30;
+
+// Reads a whole file as bytes, without injected failures; false when it is missing, cannot
+// be opened or is a folder. A pipe or a device is failure 75 and is never read (a pipe
+// would wait for a writer, /dev/zero never ends); a file over largestWholeFile_bytes, or
+// one whose bytes cannot be held in memory, is failure 7 before anything is read.
 bool readWholeFile(const std::string& name, std::string& bytes);
 }  // namespace DosFile
