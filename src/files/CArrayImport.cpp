@@ -147,6 +147,10 @@ ArrayCheck checkCArray(Machine& pc, const std::string& name, ArrayLayout& layout
 
 void readCArray(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout) {
     prepareStore(pc, map, layout);
+    readCArrayCells(pc, map, name, layout);
+}
+
+void readCArrayCells(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout) {
     map.mapWidth = static_cast<int16_t>(layout.width);
     map.mapHeight = static_cast<int16_t>(layout.height);
     TextFile file = DosFile::openForReading(pc, name);
