@@ -11,16 +11,20 @@ namespace {
 // S: the export holds the frame-rate report off itself; the screen is rebuilt here, also
 // after a cancelled export, which leaves the screen as it was.
 void saveCommand(EditorState& ed) {
+    Journals::end(ed.journal);  // a question ends a stroke
     flushKeyboard(*ed.pc);
     exportMap(ed);
     Screen::clear(*ed.pc);
     drawViewFrames(*ed.pc, ed.view);
 }
 
-// L: the import handles the timer and the screen itself.
+// L: the import handles the timer and the screen itself. The load is one action, also when
+// a failure asks its questions again.
 void loadCommand(EditorState& ed) {
+    Journals::begin(ed.journal, ActionKind::load);
     flushKeyboard(*ed.pc);
     importMap(ed);
+    Journals::end(ed.journal);
 }
 
 }  // namespace
@@ -40,6 +44,8 @@ void dispatchCommand(EditorState& ed) {
     case 19: replaceTile(ed); break;                                      // R
     case 18: shiftMap(ed); break;                                         // E
     case 22: clearMap(ed); break;                                         // U
+    case 44:                                                              // Z
+    case 21: undoKey(ed); break;                                          // Y
     default: break;
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "display/Layout.h"
 #include "files/CArray.h"
@@ -55,15 +56,6 @@ void refuse(Machine& pc, const char* message) {
     Keyboard::waitKey(pc);
 }
 
-// A smaller map than before may leave the view scrolled past its edge.
-void bringViewIntoMap(EditorState& ed) {
-    View& view = ed.view;
-    const int lastX = std::max(0, ed.map.mapWidth - view.viewTilesX);
-    const int lastY = std::max(0, ed.map.mapHeight - view.viewTilesY);
-    view.scrollX = static_cast<int16_t>(std::clamp<int>(view.scrollX, 0, lastX));
-    view.scrollY = static_cast<int16_t>(std::clamp<int>(view.scrollY, 0, lastY));
-}
-
 void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     Machine& pc = *ed.pc;
     switch (checkCArray(pc, name, layout)) {
@@ -71,6 +63,7 @@ void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     case ArrayCheck::badSize: refuse(pc, "Map size not 1..32767 - press a key"); return;
     case ArrayCheck::ok: break;
     }
+    Journals::keepMapBeforeLoad(pc, ed.map, ed.journal);
     readCArray(pc, ed.map, name, layout);
     bringViewIntoMap(ed);
 }
@@ -97,6 +90,15 @@ void importOnce(EditorState& ed) {
 }
 
 }  // namespace
+
+// A smaller map than before may leave the view scrolled past its edge.
+void bringViewIntoMap(EditorState& ed) {
+    View& view = ed.view;
+    const int lastX = std::max(0, ed.map.mapWidth - view.viewTilesX);
+    const int lastY = std::max(0, ed.map.mapHeight - view.viewTilesY);
+    view.scrollX = static_cast<int16_t>(std::clamp<int>(view.scrollX, 0, lastX));
+    view.scrollY = static_cast<int16_t>(std::clamp<int>(view.scrollY, 0, lastY));
+}
 
 void exportMap(EditorState& ed) {
     Retry::run(*ed.pc, [&] { exportOnce(ed); });

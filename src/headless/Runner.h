@@ -23,6 +23,7 @@
 
 #include "headless/Script.h"
 #include "pc/Machine.h"
+#include "shell/Editor.h"
 
 struct ScriptRun {
     std::vector<Step> steps;
@@ -36,6 +37,7 @@ struct ScriptRun {
     bool ended = false;                 // the runner, not the editor, ended the run
     int status = 0;                     // the runner's exit status when it ended the run
     std::string message;                // why a run ended with status 2, for standard error
+    EditorSettings settings;            // the editor's, changed by undo-limit steps
 };
 
 namespace Runner {

@@ -1,7 +1,8 @@
-// tilemap13-headless SCRIPT: runs the editor on the emulated PC with no window, its input
-// taken from SCRIPT (a path, or - for standard input) and its screen written to files on
-// request. Exit status: 0 when the editor ended itself or the script was used up, 1 when
+// tilemap13-headless [--undo-mib N] SCRIPT: runs the editor on the emulated PC with no
+// window, its input taken from SCRIPT (a path, or - for standard input) and its screen
+// written to files on request; the undo journal holds at most N MiB (256 unless given). Exit status: 0 when the editor ended itself or the script was used up, 1 when
 // the program ended on a failure, 2 for a script error.
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "shell/Editor.h"
 
 namespace {
+constexpr uint64_t maxUndoMib = 1 << 20;  // 1 TiB
+
 bool readScript(const std::string& path, std::string& text) {
     std::ostringstream content;
     if (path == "-") {
@@ -28,16 +31,32 @@ bool readScript(const std::string& path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: tilemap13-headless SCRIPT\n";
+    ScriptRun run;
+    std::string scriptPath;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
+        const std::string word = argv[i];
+        if (word == "--undo-mib" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            uint64_t mib = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), mib);
+            usage = error != std::errc{} || end != value.data() + value.size() || mib > maxUndoMib;
+            run.settings.undoLimitBytes = mib * 1024 * 1024;
+        } else if (scriptPath.empty() && (word == "-" || word.rfind("--", 0) != 0)) {
+            scriptPath = word;
+        } else {
+            usage = true;
+        }
+    }
+    if (usage || scriptPath.empty()) {
+        std::cerr << "usage: tilemap13-headless [--undo-mib N] SCRIPT (N: 0.." << maxUndoMib << ")\n";
         return 2;
     }
     std::string text;
-    if (!readScript(argv[1], text)) {
-        std::cerr << "cannot read script \"" << argv[1] << "\"\n";
+    if (!readScript(scriptPath, text)) {
+        std::cerr << "cannot read script \"" << scriptPath << "\"\n";
         return 2;
     }
-    ScriptRun run;
     ScriptError error;
     if (!Script::parse(text, run.steps, error)) {
         std::cerr << "line " << error.line << ": " << error.reason << "\n";
@@ -48,7 +67,7 @@ int main(int argc, char** argv) {
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
     pc->freeMemoryBytes = measureFreeMemory();
-    const int editorStatus = runEditor(*pc);
+    const int editorStatus = runEditor(*pc, &run.settings);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";
     return status;

@@ -1,8 +1,33 @@
 #include "pc/Keyboard.h"
 
+namespace {
+constexpr uint8_t breakBit = 0x80;
+
+uint8_t flagOfKey(uint8_t makeCode) {
+    switch (makeCode) {
+    case 42: return ShiftFlag::leftShift;
+    case 54: return ShiftFlag::rightShift;
+    case 29: return ShiftFlag::ctrl;
+    case 56: return ShiftFlag::alt;
+    default: return 0;
+    }
+}
+}  // namespace
+
 namespace Keyboard {
 
-void receiveScanCode(Machine& pc, uint8_t code) { pc.keyboardPort = code; }
+void receiveScanCode(Machine& pc, uint8_t code) {
+    trackShiftKeys(pc, code);
+    pc.keyboardPort = code;
+}
+
+void trackShiftKeys(Machine& pc, uint8_t code) {
+    const uint8_t flag = flagOfKey(code & ~breakBit);
+    if ((code & breakBit) != 0) pc.shiftFlags &= static_cast<uint8_t>(~flag);
+    else pc.shiftFlags |= flag;
+}
+
+void releaseShiftKeys(Machine& pc) { pc.shiftFlags = 0; }
 
 bool typeKey(Machine& pc, TypedKey key) {
     KeyBuffer& buffer = pc.keyBuffer;

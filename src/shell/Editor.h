@@ -1,13 +1,24 @@
 // The editor program: start-up dialogue, then the frame loop until the user quits.
 #pragma once
 
+#include <cstdint>
+
+#include "map/Journal.h"
+
 struct Machine;
 struct EditorState;
 
+// What the front-end sets for the editor (its command line); it stays the front-end's and
+// may change while the editor runs (the headless runner's undo-limit step). The editor takes
+// a change at the next frame.
+struct EditorSettings {
+    uint64_t undoLimitBytes = defaultJournalLimitBytes;
+};
+
 // Runs the whole program on the machine; returns the exit status (0 when the editor ended
 // itself, 1 when it ended on a failure). Failures before the first frame print their text
-// on the console and on standard error.
-int runEditor(Machine& pc);
+// on the console and on standard error. Without settings the defaults hold.
+int runEditor(Machine& pc, const EditorSettings* settings = nullptr);
 
 // The start-up dialogue and set-up; returns with everything the frame loop needs.
 void startUp(EditorState& ed);

@@ -13,6 +13,7 @@ namespace {
 constexpr double pointerOffset = static_cast<double>(0.1f);
 constexpr double cellOffset = static_cast<double>(0.4f);
 constexpr int16_t tabScanCode = 15;
+constexpr int16_t zScanCode = 44, yScanCode = 21;
 }  // namespace
 
 void resetMouse(EditorState& ed) {
@@ -69,4 +70,8 @@ void applyTabDebounce(EditorState& ed) {
     } else {
         ed.controls.tabArmed = true;
     }
+}
+
+void rearmUndoKeys(EditorState& ed) {
+    if (ed.controls.scanCode != zScanCode && ed.controls.scanCode != yScanCode) ed.controls.undoArmed = true;
 }

@@ -127,9 +127,10 @@ void startUp(EditorState& ed) {
 
 void installRecoveryMenu(EditorState& ed) { Retry::setHandler(*ed.pc, openRecoveryMenu, &ed); }
 
-int runEditor(Machine& pc) {
+int runEditor(Machine& pc, const EditorSettings* settings) {
     auto ed = std::make_unique<EditorState>();
     ed->pc = &pc;
+    ed->settings = settings;
     int16_t failure = 0;
     try {
         startUp(*ed);

@@ -93,6 +93,15 @@ uint8_t makeCode(SDL_Scancode key) {
     return 0;
 }
 
+uint8_t portCode(SDL_Scancode key, SDL_Keycode label, bool ctrl) {
+    constexpr uint8_t zMake = 44, yMake = 21;
+    const uint8_t make = makeCode(key);
+    if (!ctrl) return make;
+    if (label == SDLK_z) return zMake;
+    if (label == SDLK_y) return yMake;
+    return make == zMake || make == yMake ? 0 : make;
+}
+
 uint8_t textScanByte(SDL_Scancode key) { return key == SDL_SCANCODE_KP_DIVIDE ? 0xE0 : makeCode(key); }
 
 TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift) {

@@ -34,13 +34,13 @@ std::string windowSystems() {
 // Runs the editor until it ends. An end before the first frame (a name mistyped at start-up,
 // a tileset refused) keeps its message in the window and, on a key, starts the dialogue
 // again with the answers given before the failed one typed for the user.
-int runInWindow(FrontEnd& frontEnd, Machine& pc) {
+int runInWindow(FrontEnd& frontEnd, Machine& pc, const EditorSettings& settings) {
     std::vector<TypedKey> replay;
     for (;;) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
         resetMachine(pc, FrontEnds::host(frontEnd));
         pc.freeMemoryBytes = measureFreeMemory();
-        const int status = runEditor(pc);
+        const int status = runEditor(pc, &settings);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
         replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
@@ -63,7 +63,13 @@ int main(int argc, char** argv) {
                    "editor takes the mouse and follows its motion (Ctrl+F10 frees it)")
         ->check(CLI::IsMember({"pointer", "capture"}))
         ->capture_default_str();
+    uint64_t undoMib = defaultJournalLimitBytes / (1024 * 1024);
+    cli.add_option("--undo-mib", undoMib, "the most memory that undo and redo keep, in MiB; 0 turns them off")
+        ->check(CLI::Range(uint64_t{0}, uint64_t{1} << 20))
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
+    EditorSettings settings;
+    settings.undoLimitBytes = undoMib * 1024 * 1024;
     options.captureMouse = mouseMode == "capture";
 
     // Ctrl+C and kill end the program as for any other; a close of the window asks first.
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
     FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
     auto pc = std::make_unique<Machine>();
-    const int status = runInWindow(*frontEnd, *pc);
+    const int status = runInWindow(*frontEnd, *pc, settings);
     Overlays::close(frontEnd->overlay);
     Pictures::close(frontEnd->picture);
     SDL_Quit();
