@@ -6,8 +6,8 @@
 // answering.
 #include <algorithm>
 
+#include "desktop/Desktop.h"
 #include "pc/Failure.h"
-#include "pc/Keyboard.h"
 #include "pc/Timer.h"
 #include "window/FrontEnd.h"
 
@@ -20,7 +20,6 @@ constexpr uint64_t frameGap_ms = 100;        // no frame for this long: a checkp
 constexpr uint64_t longestWait_ms = 50;
 // Checkpoints come many times a frame; the clock is read at every eighth.
 constexpr int pollsPerClockRead = 8;
-constexpr uint8_t qMake = 16, qBreak = 16 | 0x80;
 
 FrontEnd& frontEndOf(Machine& pc) { return *static_cast<FrontEnd*>(pc.host.context); }
 
@@ -28,8 +27,6 @@ void handlePending(FrontEnd& fe, Machine& pc, uint64_t now_ms) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) FrontEnds::handle(fe, pc, event);
     fe.lastEvents_ms = now_ms;
-    // Keys pressed meanwhile must not take Q off the port before the editor has seen it.
-    if (fe.quitShown) Keyboard::receiveScanCode(pc, qMake);
 }
 
 void raiseTicks(FrontEnd& fe, Machine& pc, uint64_t now_ms) {
@@ -76,21 +73,15 @@ void frameBegin(Machine& pc) {
     fe.frameLoopRunning = true;
     fe.lastFrame_ms = now;
     service(fe, pc, now, true);
-    // A close asks the editor's own question: Q stays on the port until the question waits
-    // for its answer, so the frame's second port sample sees it.
+    // A close asks the editor's own question, in this frame.
     if (fe.closeRequested) {
         fe.closeRequested = false;
-        fe.quitShown = true;
-        Keyboard::receiveScanCode(pc, qMake);
+        requestClose(pc);
     }
 }
 
 void waitInput(Machine& pc) {
     FrontEnd& fe = frontEndOf(pc);
-    if (fe.quitShown) {
-        fe.quitShown = false;
-        Keyboard::receiveScanCode(pc, qBreak);
-    }
     while (pc.keyBuffer.count == 0) {
         uint64_t now = SDL_GetTicks64();
         raiseTicks(fe, pc, now);
@@ -112,6 +103,10 @@ void waitInput(Machine& pc) {
     }
 }
 
+uint64_t freeMemory(Machine& pc) { return frontEndOf(pc).freeMemoryBytes; }
+
+void errorLine(Machine&, const char* text) { Desktop::writeErrorLine(text); }
+
 }  // namespace
 
 namespace FrontEnds {
@@ -123,6 +118,8 @@ Host host(FrontEnd& frontEnd) {
     host.frameBegin = frameBegin;
     host.beforeClear = beforeClear;
     host.poll = poll;
+    host.freeMemoryBytes = freeMemory;
+    host.errorLine = errorLine;
     frontEnd.nextTick_ms = SDL_GetTicks64() + tickInterval_ms;
     return host;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/Desktop.h"
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
@@ -51,9 +52,10 @@ int main(int, char**) {
         return noDisplay(reason.c_str());
     }
     SDL_StartTextInput();
+    Desktop::prepareProcess();
+    frontEnd->freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, FrontEnds::host(*frontEnd));
-    pc->freeMemoryBytes = measureFreeMemory();
     const int status = runEditor(*pc);
     // A failure's text stays readable on the screen until the user dismisses it.
     if (status != 0) FrontEnds::showUntilDismissed(*frontEnd, *pc);
