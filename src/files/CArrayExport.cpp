@@ -101,13 +101,32 @@ void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sec
     }
 }
 
+// The size line 8 declares. Sections that reach past the map (SX x 32 > W or SY x 32 > H)
+// write more entries than W x H, which C drops with a warning and C++ refuses; the size
+// they cover, max(W, SX x 32) x max(H, SY x 32), holds every entry, and the load then takes
+// back exactly the sections written. Every other save declares W x H.
+struct DeclaredSize {
+    int width = 0, height = 0;
+};
+DeclaredSize declaredSize(const Map& map, int mode, int sectionsX, int sectionsY) {
+    DeclaredSize size{map.mapWidth, map.mapHeight};
+    if (mode != 1 || sectionsX <= 0 || sectionsY <= 0) return size;  // no sections are written
+    const int coveredX = sectionSize * sectionsX, coveredY = sectionSize * sectionsY;
+    if (coveredX > size.width || coveredY > size.height) {
+        size.width = std::max(size.width, coveredX);
+        size.height = std::max(size.height, coveredY);
+    }
+    return size;
+}
+
 }  // namespace
 
 void writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY) {
     TextFile file = DosFile::createForWriting(pc, name);
     writeBanner(pc, file, mode);
+    const DeclaredSize size = declaredSize(map, mode, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(map.mapWidth) + "*" + lineNumber(map.mapHeight) + " ] = {");
+                                     lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {");
     if (mode == 0) writeRows(pc, map, file);
     else writeSections(pc, map, file, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, "};");
