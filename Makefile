@@ -2,9 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev
+BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
+	libgif-dev libtinyxml2-dev nlohmann-json3-dev zlib1g-dev libcli11-dev libimagequant-dev
 TEST_PACKAGES = $(BUILD_PACKAGES) googletest libgtest-dev libgif-dev giflib-tools imagemagick \
-	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc
+	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc tiled
 
 .PHONY: run test build build-deps test-deps clean
 

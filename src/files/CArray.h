@@ -36,3 +36,6 @@ ArrayCheck checkCArray(Machine& pc, const std::string& name, ArrayLayout& layout
 // showing "Loading N% complete" on row 25. A map of more than 32,768 cells goes to the work
 // file.
 void readCArray(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout);
+// The second reading alone, into a store the caller has made for the layout's size (the
+// converter's map, which stays in memory whatever its size).
+void readCArrayCells(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout);

@@ -18,10 +18,12 @@
 
 TextFile::TextFile(TextFile&& other) noexcept
     : stream(other.stream), name(std::move(other.name)), tempName(std::move(other.tempName)),
-      writing(other.writing) {
+      writing(other.writing), readBlock(std::move(other.readBlock)), readPos(other.readPos),
+      readEnd(other.readEnd) {
     other.stream = nullptr;
     other.tempName.clear();
     other.writing = false;
+    other.readPos = other.readEnd = 0;
 }
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
@@ -32,9 +34,13 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         name = std::move(other.name);
         tempName = std::move(other.tempName);
         writing = other.writing;
+        readBlock = std::move(other.readBlock);
+        readPos = other.readPos;
+        readEnd = other.readEnd;
         other.stream = nullptr;
         other.tempName.clear();
         other.writing = false;
+        other.readPos = other.readEnd = 0;
     }
     return *this;
 }
@@ -107,11 +113,13 @@ void checkName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) Failure::raise(64);
 }
 
-// Reading one character: EOF also at the end-of-file mark; a read error is failure 57 (or
-// the code of its errno).
-int peekChar(TextFile& file) {
-    const int c = getc_unlocked(file.stream);
-    if (c == EOF) {
+// The next block of the file; EOF at its end. A read error is failure 57 (or the code of
+// its errno).
+int refill(TextFile& file) {
+    if (!file.readBlock) file.readBlock = std::make_unique_for_overwrite<char[]>(TextFile::readBlockBytes);
+    file.readPos = 0;
+    file.readEnd = std::fread(file.readBlock.get(), 1, TextFile::readBlockBytes, file.stream);
+    if (file.readEnd == 0) {
         if (std::ferror(file.stream)) {
             const int err = errno;
             std::clearerr(file.stream);
@@ -119,11 +127,17 @@ int peekChar(TextFile& file) {
         }
         return EOF;
     }
-    std::ungetc(c, file.stream);
+    return static_cast<unsigned char>(file.readBlock[0]);
+}
+
+// The next character without taking it: EOF at the end of the file and at the end-of-file
+// mark, which is never taken.
+inline int peekChar(TextFile& file) {
+    const int c = file.readPos < file.readEnd ? static_cast<unsigned char>(file.readBlock[file.readPos]) : refill(file);
     return c == endOfFileMark ? EOF : c;
 }
 
-void takeChar(TextFile& file) { getc_unlocked(file.stream); }
+inline void takeChar(TextFile& file) { ++file.readPos; }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -232,7 +246,9 @@ std::string readLine(Machine& pc, TextFile& file) {
     return line;
 }
 
-std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
+std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::string(readItemView(pc, file, kind)); }
+
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     checkpoint(pc);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
@@ -243,7 +259,8 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
     }
     if (c == EOF) Failure::raise(62);
 
-    std::string item;
+    std::string& item = file.item;
+    item.clear();
     if (kind == ItemKind::text && c == '"') {
         // A quoted text runs to the next quote, commas and line ends included; a file that
         // ends first ends the text.

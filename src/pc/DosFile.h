@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/Machine.h"
 
@@ -21,6 +23,11 @@ struct TextFile {
     std::string name;        // the name the editor gave
     std::string tempName;    // writing only: the file actually written
     bool writing = false;
+    // Reading: the text is taken from the stream in blocks of readBlockBytes.
+    static constexpr size_t readBlockBytes = 64 * 1024;
+    std::unique_ptr<char[]> readBlock;
+    size_t readPos = 0, readEnd = 0;
+    std::string item;        // the last item read by readItemView
 
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -58,6 +65,8 @@ std::string readLine(Machine& pc, TextFile& file);
 // Reads one item: blanks and line ends before it are skipped; after it, blanks and one
 // comma or line end are taken. Failure 62 when the file ends before the item. (kind read)
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
+// The same, without a string of its own: the view holds until the next read of the file.
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind);
 
 // Creates a text file for writing (kind open). The lines go to a temporary file in the
 // same folder; finishWriting puts it in place of `name`.
