@@ -2,8 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libgif-dev libtinyxml2-dev \
-	nlohmann-json3-dev zlib1g-dev libcli11-dev libimagequant-dev
+BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
+	libgif-dev libtinyxml2-dev nlohmann-json3-dev zlib1g-dev libcli11-dev libimagequant-dev
 TEST_PACKAGES = $(BUILD_PACKAGES) googletest libgtest-dev libgif-dev giflib-tools imagemagick \
 	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc tiled
 

@@ -1,6 +1,8 @@
 // tilemap13: the editor in a window on the desktop.
 #include <SDL.h>
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
+#include "window/StartUpAnswers.h"
 
 namespace {
 
@@ -28,9 +31,41 @@ std::string windowSystems() {
     return list;
 }
 
+// Runs the editor until it ends. An end before the first frame (a name mistyped at start-up,
+// a tileset refused) keeps its message in the window and, on a key, starts the dialogue
+// again with the answers given before the failed one typed for the user.
+int runInWindow(FrontEnd& frontEnd, Machine& pc) {
+    std::vector<TypedKey> replay;
+    for (;;) {
+        FrontEnds::beginRun(frontEnd, std::move(replay));
+        resetMachine(pc, FrontEnds::host(frontEnd));
+        pc.freeMemoryBytes = measureFreeMemory();
+        const int status = runEditor(pc);
+        if (status == 0) return 0;
+        const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
+        replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
+        if (!FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame)) return status;
+    }
+}
+
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    FrontEndOptions options;
+    std::string mouseMode = "pointer";
+    CLI::App cli{"tilemap13: a tile-map editor for the 320 x 200, 256-colour mode of a DOS PC, in a window"};
+    cli.add_option("--fps", options.framesPerSecond,
+                   "frames begun per second at most, 10..1000, or 0 for as many as the machine runs")
+        ->check(CLI::Range(10, 1000) | CLI::IsMember({0}))
+        ->capture_default_str();
+    cli.add_option("--mouse", mouseMode,
+                   "pointer: the editor's cursor is drawn where the system pointer is; capture: the "
+                   "editor takes the mouse and follows its motion (Ctrl+F10 frees it)")
+        ->check(CLI::IsMember({"pointer", "capture"}))
+        ->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+    options.captureMouse = mouseMode == "capture";
+
     // Ctrl+C and kill end the program as for any other; a close of the window asks first.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -45,18 +80,18 @@ int main(int, char**) {
         return noDisplay("SDL's video driver shows no window");
     }
     auto frontEnd = std::make_unique<FrontEnd>();
+    frontEnd->options = options;
     if (!Pictures::open(frontEnd->picture, "tilemap13")) {
         const std::string reason = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return noDisplay(reason.c_str());
     }
+    Overlays::open(frontEnd->overlay);
+    FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
     auto pc = std::make_unique<Machine>();
-    resetMachine(*pc, FrontEnds::host(*frontEnd));
-    pc->freeMemoryBytes = measureFreeMemory();
-    const int status = runEditor(*pc);
-    // A failure's text stays readable on the screen until the user dismisses it.
-    if (status != 0) FrontEnds::showUntilDismissed(*frontEnd, *pc);
+    const int status = runInWindow(*frontEnd, *pc);
+    Overlays::close(frontEnd->overlay);
     Pictures::close(frontEnd->picture);
     SDL_Quit();
     return status;
