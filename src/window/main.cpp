@@ -1,17 +1,62 @@
-// tilemap13: the editor in a window on the desktop.
+// tilemap13 [FOLDER]: the editor in a window on the desktop, working in FOLDER (default the
+// current folder), or with --desktop in ~/tilemap13/ as the desktop menu starts it.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
+
+#include "launch/CommandLine.h"
+#include "launch/WorkFolder.h"
 
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
 
 namespace {
+
+// What the command line chose.
+struct Options {
+    std::string folder;    // empty: the current folder
+    bool desktop = false;  // started from the desktop menu: work in ~/tilemap13/
+};
+
+// Parses the command line into options: -1 to go on, or else the status to end with.
+int parseCommandLine(int argc, char** argv, Options& options) {
+    CLI::App app("A tile-map editor for the 320 x 200, 256-colour mode of a DOS PC, in a window.",
+                 "tilemap13");
+    CommandLine::setUp(app);
+    app.add_option("FOLDER", options.folder,
+                   "The folder of the tileset, map and saves (default: the current folder)")
+        ->type_name("");
+    app.add_flag("--desktop", options.desktop,
+                 "As the desktop menu starts it: work in ~/tilemap13/, made on the first start\n"
+                 "with a copy of the examples");
+    app.callback([&options] {
+        if (options.desktop && !options.folder.empty())
+            throw CLI::ValidationError("--desktop", "takes no FOLDER: it works in ~/tilemap13/");
+    });
+    app.footer("Exit status: 0 done, 1 ended on a failure or without a display, 2 a usage error.");
+    return CommandLine::parse(app, argc, argv);
+}
+
+// Makes the chosen folder the working folder: false after saying why it cannot be.
+bool enterFolder(const Options& options) {
+    std::string folder = options.folder;
+    std::string message;
+    if (options.desktop) {
+        folder = WorkFolder::desktopFolder();
+        const bool made = WorkFolder::createWithExamples(folder, WorkFolder::installedExamples(), message);
+        if (!message.empty()) std::cerr << "tilemap13: " << message << "\n";
+        if (!made) return false;
+    }
+    if (folder.empty() || WorkFolder::enter(folder, message)) return true;
+    std::cerr << "tilemap13: " << message << "\n";
+    return false;
+}
 
 int noDisplay(const char* reason) {
     std::fprintf(stderr, "no display: %s (tilemap13-headless runs the editor without one)\n", reason);
@@ -30,7 +75,11 @@ std::string windowSystems() {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = parseCommandLine(argc, argv, options); status >= 0) return status;
+    if (!enterFolder(options)) return 1;
+
     // Ctrl+C and kill end the program as for any other; a close of the window asks first.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
