@@ -78,7 +78,9 @@ check "the icon" [ -s /usr/share/icons/hicolor/64x64/apps/tilemap13.png ]
 
 removed() {
     apt_quiet remove tilemap13 || { cat "$work/apt.log"; return 1; }
-    ! dpkg-query -W -f='${Status}' tilemap13 2>/dev/null | grep -q "installed" || return 1
+    # Without conffiles nothing stays for a purge: dpkg forgets the package.
+    status=$(dpkg-query -W -f='${db:Status-Status}' tilemap13 2>/dev/null)
+    [ -z "$status" ] || [ "$status" = not-installed ] || { echo "    dpkg says: $status"; return 1; }
     # Every file of the package is gone, and so are the folders that were its own.
     left=0
     while read -r path; do
