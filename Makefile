@@ -4,10 +4,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libcli11-dev scdoc \
-	dpkg-dev file
+BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
+	libgif-dev libtinyxml2-dev nlohmann-json3-dev zlib1g-dev libcli11-dev libimagequant-dev \
+	scdoc dpkg-dev file
 TEST_PACKAGES = $(BUILD_PACKAGES) googletest libgtest-dev libgif-dev giflib-tools imagemagick \
-	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc lintian man-db
+	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc tiled lintian man-db
 
 .PHONY: run test package pictures build-deps test-deps clean
 

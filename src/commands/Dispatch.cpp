@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "commands/Commands.h"
+#include "commands/SaveLoad.h"
 #include "display/Layout.h"
-#include "files/CArray.h"
 #include "pc/Screen.h"
 #include "shell/EditorState.h"
 

@@ -1,8 +1,8 @@
 #include "commands/Recovery.h"
 
 #include "commands/FrameRate.h"
+#include "commands/SaveLoad.h"
 #include "display/Layout.h"
-#include "files/CArray.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"

@@ -1,4 +1,4 @@
-// The save command: the map as a C array of 16-bit map entries.
+// The map written as a C array of 16-bit map entries.
 //
 // Layout (every line ends with CR LF): a seven-line comment box of 37 characters per line
 // (the program, the layout mode, the entry layout), the declaration "const u16 map[ W* H ]
@@ -10,22 +10,16 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/FrameRate.h"
-#include "display/Layout.h"
 #include "files/NumberText.h"
 #include "map/MapStore.h"
-#include "pc/CodePage437.h"
 #include "pc/Console.h"
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "pc/Screen.h"
-#include "shell/EditorState.h"
-#include "pc/Retry.h"
 
 namespace {
 
-constexpr int sectionSize = 32;
+constexpr int sectionSize = arraySectionSize;
 constexpr size_t bannerWidth = 37;
 
 // A line of the comment box: a bar, a blank, the text, blanks up to the 36th character, a bar.
@@ -71,14 +65,13 @@ void showProgress(Machine& pc, double percent) {
     Console::print(pc, "Saving " + Console::numberText(roundHalfEven(percent)) + "% complete");
 }
 
-void writeRows(EditorState& ed, TextFile& file) {
-    Machine& pc = *ed.pc;
-    const int width = ed.map.mapWidth, height = ed.map.mapHeight;
+void writeRows(Machine& pc, Map& map, TextFile& file) {
+    const int width = map.mapWidth, height = map.mapHeight;
     std::string line;
     line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
     for (int y = 0; y < height; ++y) {
         line.clear();
-        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(*ed.pc, ed.map, x, y)));
+        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(pc, map, x, y)));
         DosFile::writeLine(pc, file, line);
         showProgress(pc, 100.0 * y / height);
     }
@@ -86,9 +79,8 @@ void writeRows(EditorState& ed, TextFile& file) {
 
 // Sections are taken as typed. Their cells outside the map are written as 0x0000 and never
 // read, so no memory or work-file record beyond the map is touched.
-void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY) {
-    Machine& pc = *ed.pc;
-    const int width = ed.map.mapWidth, height = ed.map.mapHeight;
+void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sectionsY) {
+    const int width = map.mapWidth, height = map.mapHeight;
     const int64_t mapCells = static_cast<int64_t>(width) * height;
     std::string line;
     line.reserve(sectionSize * 7);
@@ -98,7 +90,7 @@ void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY
                 line.clear();
                 for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
                     const bool inside = x < width && y < height;
-                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(*ed.pc, ed.map, x, y)) : 0);
+                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(pc, map, x, y)) : 0);
                 }
                 DosFile::writeLine(pc, file, line);
             }
@@ -109,48 +101,36 @@ void writeSections(EditorState& ed, TextFile& file, int sectionsX, int sectionsY
     }
 }
 
-void writeExport(EditorState& ed, const std::string& name, int mode, int sectionsX, int sectionsY) {
-    Machine& pc = *ed.pc;
-    TextFile file = DosFile::createForWriting(pc, name);
-    writeBanner(pc, file, mode);
-    DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(ed.map.mapWidth) + "*" + lineNumber(ed.map.mapHeight) + " ] = {");
-    if (mode == 0) writeRows(ed, file);
-    else writeSections(ed, file, sectionsX, sectionsY);
-    DosFile::writeLine(pc, file, "};");
-    DosFile::writeLine(pc, file, "");
-    // Until here the previous file of that name is untouched; a failure on the way leaves it.
-    DosFile::finish(pc, file);
-}
-
-void exportOnce(EditorState& ed) {
-    Machine& pc = *ed.pc;
-    frameRateTimerOff(ed);
-    // The row still shows the last frame-rate report; the answer must not mix with it.
-    clearStatusLine(pc);
-    const int16_t mode = askNumberOnStatusRow(pc, "Mode:");
-    const std::string name = askTextOnStatusRow(pc, "Save where:");
-    if (name == "C" || name == "c") {
-        frameRateTimerOn(ed);
-        return;
+// The size line 8 declares. Sections that reach past the map (SX x 32 > W or SY x 32 > H)
+// write more entries than W x H, which C drops with a warning and C++ refuses; the size
+// they cover, max(W, SX x 32) x max(H, SY x 32), holds every entry, and the load then takes
+// back exactly the sections written. Every other save declares W x H.
+struct DeclaredSize {
+    int width = 0, height = 0;
+};
+DeclaredSize declaredSize(const Map& map, int mode, int sectionsX, int sectionsY) {
+    DeclaredSize size{map.mapWidth, map.mapHeight};
+    if (mode != 1 || sectionsX <= 0 || sectionsY <= 0) return size;  // no sections are written
+    const int coveredX = sectionSize * sectionsX, coveredY = sectionSize * sectionsY;
+    if (coveredX > size.width || coveredY > size.height) {
+        size.width = std::max(size.width, coveredX);
+        size.height = std::max(size.height, coveredY);
     }
-    if (mode == 0 || mode == 1) {
-        int16_t sectionsX = 0, sectionsY = 0;
-        if (mode == 1) {
-            sectionsX = askNumberOnStatusRow(pc, "nosectionsX:");
-            sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
-        }
-        // The answer holds code page 437 bytes; the system names files in UTF-8.
-        writeExport(ed, CodePage437::textToUtf8(name), mode, sectionsX, sectionsY);
-    }
-    Screen::clear(pc);
-    drawViewFrames(*ed.pc, ed.view);
-    frameRateTimerOn(ed);
+    return size;
 }
 
 }  // namespace
 
-void exportMap(EditorState& ed) {
-    // A failure anywhere retries the whole export from its first question.
-    Retry::run(*ed.pc, [&] { exportOnce(ed); });
+void writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY) {
+    TextFile file = DosFile::createForWriting(pc, name);
+    writeBanner(pc, file, mode);
+    const DeclaredSize size = declaredSize(map, mode, sectionsX, sectionsY);
+    DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
+                                     lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {");
+    if (mode == 0) writeRows(pc, map, file);
+    else writeSections(pc, map, file, sectionsX, sectionsY);
+    DosFile::writeLine(pc, file, "};");
+    DosFile::writeLine(pc, file, "");
+    // Until here the previous file of that name is untouched; a failure on the way leaves it.
+    DosFile::finish(pc, file);
 }

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +18,12 @@
 
 TextFile::TextFile(TextFile&& other) noexcept
     : stream(other.stream), name(std::move(other.name)), tempName(std::move(other.tempName)),
-      writing(other.writing) {
+      writing(other.writing), readBlock(std::move(other.readBlock)), readPos(other.readPos),
+      readEnd(other.readEnd) {
     other.stream = nullptr;
     other.tempName.clear();
     other.writing = false;
+    other.readPos = other.readEnd = 0;
 }
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
@@ -33,9 +34,13 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         name = std::move(other.name);
         tempName = std::move(other.tempName);
         writing = other.writing;
+        readBlock = std::move(other.readBlock);
+        readPos = other.readPos;
+        readEnd = other.readEnd;
         other.stream = nullptr;
         other.tempName.clear();
         other.writing = false;
+        other.readPos = other.readEnd = 0;
     }
     return *this;
 }
@@ -108,11 +113,13 @@ void checkName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) Failure::raise(64);
 }
 
-// Reading one character: EOF also at the end-of-file mark; a read error is failure 57 (or
-// the code of its errno).
-int peekChar(TextFile& file) {
-    const int c = getc_unlocked(file.stream);
-    if (c == EOF) {
+// The next block of the file; EOF at its end. A read error is failure 57 (or the code of
+// its errno).
+int refill(TextFile& file) {
+    if (!file.readBlock) file.readBlock = std::make_unique_for_overwrite<char[]>(TextFile::readBlockBytes);
+    file.readPos = 0;
+    file.readEnd = std::fread(file.readBlock.get(), 1, TextFile::readBlockBytes, file.stream);
+    if (file.readEnd == 0) {
         if (std::ferror(file.stream)) {
             const int err = errno;
             std::clearerr(file.stream);
@@ -120,11 +127,17 @@ int peekChar(TextFile& file) {
         }
         return EOF;
     }
-    std::ungetc(c, file.stream);
+    return static_cast<unsigned char>(file.readBlock[0]);
+}
+
+// The next character without taking it: EOF at the end of the file and at the end-of-file
+// mark, which is never taken.
+inline int peekChar(TextFile& file) {
+    const int c = file.readPos < file.readEnd ? static_cast<unsigned char>(file.readBlock[file.readPos]) : refill(file);
     return c == endOfFileMark ? EOF : c;
 }
 
-void takeChar(TextFile& file) { getc_unlocked(file.stream); }
+inline void takeChar(TextFile& file) { ++file.readPos; }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -220,7 +233,9 @@ std::string readLine(Machine& pc, TextFile& file) {
     return line;
 }
 
-std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
+std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::string(readItemView(pc, file, kind)); }
+
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     checkpoint(pc);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
@@ -231,7 +246,8 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
     }
     if (c == EOF) Failure::raise(62);
 
-    std::string item;
+    std::string& item = file.item;
+    item.clear();
     if (kind == ItemKind::text && c == '"') {
         // A quoted text runs to the next quote, commas and line ends included; a file that
         // ends first ends the text.
@@ -368,8 +384,18 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The work file is written over at start-up: through a symbolic link that would be some
+    // other file, and a pipe or a device holds no records. So a link is not followed (an
+    // open of one fails with ELOOP, 75) and only a plain file is kept; O_NONBLOCK keeps the
+    // open of a pipe from waiting, and is cleared again for the plain file.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) raiseFor(errno, name);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Failure::raise(75);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Another editor started in the same folder keeps its map in this file: taking it too
     // would write one map over the other. The lock goes with the file when the program ends.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -432,11 +458,49 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
 }
 
 bool readWholeFile(const std::string& name, std::string& bytes) {
-    if (name.empty() || isFolder(name)) return false;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    // The kind is known before the open, which for some devices already does something.
+    struct stat kind {};
+    if (::stat(name.c_str(), &kind) != 0 || S_ISDIR(kind.st_mode)) return false;
+    if (!S_ISREG(kind.st_mode)) Failure::raise(75);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    // The name may have been replaced between the two looks; what counts is what is open.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Failure::raise(75);
+    }
+    if (static_cast<uint64_t>(info.st_size) > largestWholeFile_bytes) {
+        ::close(fd);
+        Failure::raise(7);
+    }
+    std::string content;
+    try {
+        content.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        Failure::raise(7);
+    }
+    // A file that shrinks while it is read ends where its bytes end; one that grows is read
+    // up to the size it had.
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    content.resize(done);
     bytes = std::move(content);
     return true;
 }

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/Machine.h"
 
@@ -21,6 +23,11 @@ struct TextFile {
     std::string name;        // the name the editor gave
     std::string tempName;    // writing only: the file actually written
     bool writing = false;
+    // Reading: the text is taken from the stream in blocks of readBlockBytes.
+    static constexpr size_t readBlockBytes = 64 * 1024;
+    std::unique_ptr<char[]> readBlock;
+    size_t readPos = 0, readEnd = 0;
+    std::string item;        // the last item read by readItemView
 
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -58,6 +65,8 @@ std::string readLine(Machine& pc, TextFile& file);
 // Reads one item: blanks and line ends before it are skipped; after it, blanks and one
 // comma or line end are taken. Failure 62 when the file ends before the item. (kind read)
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
+// The same, without a string of its own: the view holds until the next read of the file.
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind);
 
 // Creates a text file for writing (kind open). The lines go to a temporary file in the
 // same folder; finishWriting puts it in place of `name`.
@@ -68,12 +77,22 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text);
 void finish(Machine& pc, TextFile& file);
 
 // Opens (creating when missing, never truncating) a byte file for reading and writing, and
-// locks it for this program: a file that another program holds this way is failure 55.
+// locks it for this program: a file that another program holds this way is failure 55. A
+// name that is a symbolic link, a folder, a pipe or a device is failure 75.
 ByteFile openReadWrite(Machine& pc, const std::string& name);
 // Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind);
 
-// Reads a whole file as bytes, without injected failures; false when it cannot be read.
+// The largest file read whole (the tileset). No image that the GIF header can describe
+// needs more: 32767 x 32767 pixels written at one 12-bit code each, with the sub-block
+// lengths and a clear code every 4096 codes, come to about 1.62 GB. A larger file is no
+// tileset, and reading it would only take the memory the map needs.
+constexpr uint64_t largestWholeFile_bytes = uint64_t{2} << 30;
+
+// Reads a whole file as bytes, without injected failures; false when it is missing, cannot
+// be opened or is a folder. A pipe or a device is failure 75 and is never read (a pipe
+// would wait for a writer, /dev/zero never ends); a file over largestWholeFile_bytes, or
+// one whose bytes cannot be held in memory, is failure 7 before anything is read.
 bool readWholeFile(const std::string& name, std::string& bytes);
 }  // namespace DosFile

@@ -49,6 +49,9 @@ struct MouseDriver {
     int minX = 0, maxX = 639;
     int minY = 0, maxY = 199;
     int buttons = 0;        // bit 0 left, bit 1 right, bit 2 middle
+    // The screen pixel at which the editor draws the pointer for position (0, 0): the origin
+    // of the area it confines the pointer to.
+    int drawOriginX = 0, drawOriginY = 0;
 };
 
 struct FrameTimer {

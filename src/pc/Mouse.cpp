@@ -57,6 +57,11 @@ void moveTo(Machine& pc, int x, int y) {
     keepInside(pc.mouse);
 }
 
+void setDrawOrigin(Machine& pc, int x, int y) {
+    pc.mouse.drawOriginX = x;
+    pc.mouse.drawOriginY = y;
+}
+
 void setButtons(Machine& pc, int buttons) { pc.mouse.buttons = buttons & 7; }
 
 }  // namespace Mouse

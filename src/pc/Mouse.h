@@ -17,6 +17,11 @@ namespace Mouse {
 // checkpoint.
 void call(Machine& pc, MouseRegs& regs);
 
+// Editor side, with the ranges: the screen pixel where position (0, 0) is drawn. No function
+// of the PC's driver; a front-end with an absolute pointer needs it to turn the place of the
+// system pointer into a position.
+void setDrawOrigin(Machine& pc, int x, int y);
+
 // Front-end side: the position becomes (x, y) in driver units, kept inside the ranges.
 void moveTo(Machine& pc, int x, int y);
 // Front-end side: the buttons held (bit 0 left, bit 1 right).

@@ -162,7 +162,9 @@ void runFrame(EditorState& ed) {
     Retry::run(pc, [&] { drawPreviews(ed); });            // the two brushes
     Retry::run(pc, [&] { sampleCommandKey(ed); });        // port 60h again, one typed key dropped
     Retry::run(pc, [&] { actOnKey(ed); });                // scroll, quit or a command
+    MapStore::writeBack(pc, ed.map);                      // the command's cells to the work file
     Retry::run(pc, [&] { paintAndPick(ed); });            // the held buttons paint or pick
+    MapStore::writeBack(pc, ed.map);                      // the painted cells
 }
 
 void frameLoop(EditorState& ed) {

@@ -52,6 +52,8 @@ void setMouseRanges(EditorState& ed) {
     regs.cx = 0;
     regs.dx = static_cast<uint16_t>(maxY);
     Mouse::call(*ed.pc, regs);
+    if (strip) Mouse::setDrawOrigin(*ed.pc, ed.view.stripX, ed.view.stripY);
+    else Mouse::setDrawOrigin(*ed.pc, ed.view.viewX, ed.view.viewY);
 }
 
 void sampleKeyboardPort(EditorState& ed) { ed.controls.scanCode = Keyboard::readPort(*ed.pc); }

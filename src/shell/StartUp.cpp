@@ -114,6 +114,7 @@ void startUp(EditorState& ed) {
     // The cells, then the tiles cut from the picture still on the screen.
     if (fromMapFile) readMapCells(pc, map, mapFile);
     else MapStore::fillBlank(pc, map);
+    MapStore::writeBack(pc, map);
     sliceTileset(pc, tileset);
     if (mapFile.stream != nullptr) DosFile::finish(pc, mapFile);
 

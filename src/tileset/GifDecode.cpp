@@ -64,7 +64,7 @@ struct Raster {
     bool interlaced = false;
     int pass = 0;
     int rowStep = 8;
-    bool done = false;   // the raster row has passed row 199
+    bool done = false;   // no later row of the image can reach the screen
 };
 
 void nextRow(Raster& r) {
@@ -85,7 +85,10 @@ void nextRow(Raster& r) {
         }
     }
     r.x = r.left;
-    r.done = r.y > screenHeight - 1;
+    // The rows of a pass that lie below the screen come before the next pass in the data,
+    // so an interlaced image is decoded on until its last pass (rows 1, 3, 5, ...) has
+    // passed row 199; only then are the top 200 rows whole.
+    r.done = r.y > screenHeight - 1 && (!r.interlaced || r.pass >= 3);
 }
 
 // Puts `count` pixels at the raster position, row by row. Pixels off the screen are
@@ -186,24 +189,28 @@ GifEnd decodeImage(FileBytes& file, Raster& raster, int minimumCodeSize, GifDeco
         return true;
     };
 
+    // The stream starts with the table as a clear code leaves it, whether or not its first
+    // code is a clear: encoders should send one first but need not.
+    bool afterClear = true;
     for (;;) {
         int code = 0;
         if (!readCode(code)) return GifEnd::dataEnded;
         if (code == endCode) return GifEnd::endCode;
 
         if (code == clearCode) {
-            // A clear code directly after a clear code is another clear, not a pixel.
-            do {
-                ++stats.clearCodes;
-                nextCode = firstFreeCode;
-                codeSize = startCodeSize;
-                maxCode = startMaxCode;
-                if (!readCode(code)) return GifEnd::dataEnded;
-            } while (code == clearCode);
-            if (code == endCode) return GifEnd::endCode;
+            ++stats.clearCodes;
+            nextCode = firstFreeCode;
+            codeSize = startCodeSize;
+            maxCode = startMaxCode;
+            afterClear = true;
+            continue;
+        }
+        if (afterClear) {
+            // The first code after a clear adds no entry: there is no previous string.
             firstPixel = static_cast<uint8_t>(code);
             putPixels(raster, &firstPixel, 1);
             previousCode = code;
+            afterClear = false;
         } else {
             if (code > nextCode) return GifEnd::codeAboveNext;
             int top = tableSize + 1;

@@ -1,5 +1,13 @@
 // Desktop events into the emulated PC: keys onto the keyboard port and into the keyboard
-// buffer, relative mouse motion into the mouse driver, and the window's own events.
+// buffer, the pointer's place (or, captured, its relative motion) into the mouse driver,
+// and the window's own keys and events.
+//
+// While frames run, a press (and each repeat the desktop sends for a held key) shows on the
+// port for exactly one frame and then as its break code: the editor acts on every frame in
+// which the port shows a key, and at the pace of a period PC a held key would otherwise act
+// 70 times a second. Shift, Ctrl and Alt stay on the port while held; Tab's repeats are
+// dropped, so that one press switches the mode once. While a question waits, keys reach the
+// port when they go down and leave it when they come up.
 #include <cmath>
 
 #include "pc/CodePage437.h"
@@ -7,15 +15,19 @@
 #include "pc/Mouse.h"
 #include "window/FrontEnd.h"
 #include "window/KeyMap.h"
+#include "window/Screenshot.h"
 
 namespace {
 
-constexpr const char* capturedTitle = "tilemap13 - Ctrl+F10 frees the mouse";
+constexpr const char* pointerTitle = "tilemap13 - F1 help";
+constexpr const char* capturedTitle = "tilemap13 - F1 help, Ctrl+F10 frees the mouse";
 constexpr const char* freeTitle = "tilemap13 - click into the window to take the mouse";
 // The driver counts half pixels across the 320-pixel screen and pixels down it.
 constexpr double mouseUnitsAcross = 2.0 * screenWidth;
 constexpr double mouseUnitsDown = screenHeight;
 constexpr uint8_t breakBit = 0x80;
+
+bool keysPulse(const FrontEnd& fe) { return fe.frameLoopRunning && !fe.questionSinceFrame; }
 
 void setCaptured(FrontEnd& fe, Machine& pc, bool captured) {
     if (captured) {
@@ -37,36 +49,69 @@ void setCaptured(FrontEnd& fe, Machine& pc, bool captured) {
     SDL_SetWindowTitle(fe.picture.window, captured ? capturedTitle : freeTitle);
 }
 
-// Alt+Enter and F11 switch full screen, Ctrl+F10 frees the mouse. None of them reaches the
-// editor: neither the port nor the buffer sees the key, its repeats or its release.
+// The front-end's own keys: Alt+Enter and F11 switch full screen, Ctrl+F10 frees a captured
+// mouse, F1 shows the help card, F2 the status bar, F12 takes a screenshot. None of them
+// reaches the editor: neither the port nor the buffer sees the key, its repeats or its
+// release.
 bool frontEndKey(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mods = key.keysym.mod;
     const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-    if ((enter && (mods & KMOD_ALT) != 0) || code == SDL_SCANCODE_F11) {
+    if (fe.overlay.helpShown) {
+        if (!key.repeat) fe.overlay.helpShown = false;  // any key closes the card
+        fe.picture.damaged = true;
+    } else if ((enter && (mods & KMOD_ALT) != 0) || code == SDL_SCANCODE_F11) {
         if (!key.repeat) Pictures::toggleFullScreen(fe.picture);
     } else if (code == SDL_SCANCODE_F10 && (mods & KMOD_CTRL) != 0) {
         if (fe.mouseCaptured) setCaptured(fe, pc, false);
+    } else if (code == SDL_SCANCODE_F1) {
+        if (!key.repeat) fe.overlay.helpShown = fe.overlay.font != nullptr;
+        fe.picture.damaged = true;
+    } else if (code == SDL_SCANCODE_F2) {
+        if (!key.repeat) fe.picture.barShown = !fe.picture.barShown;
+        fe.picture.damaged = true;
+    } else if (code == SDL_SCANCODE_F12) {
+        if (!key.repeat) fe.screenshotWanted = true;
     } else {
         return false;
     }
     fe.swallowedKeys[code] = true;
+    fe.dropText = true;
     return true;
+}
+
+void typeKey(FrontEnd& fe, Machine& pc, TypedKey key) {
+    if (Keyboard::typeKey(pc, key) && !fe.frameLoopRunning) fe.startUpKeys.push_back(key);
 }
 
 void keyDown(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     if (code < 0 || code >= SDL_NUM_SCANCODES) return;
-    if (frontEndKey(fe, pc, key) || fe.swallowedKeys[code]) return;
+    fe.dropText = false;
+    if (frontEndKey(fe, pc, key)) return;
+    if (fe.swallowedKeys[code]) {
+        fe.dropText = true;
+        return;
+    }
     // The text of this key, if any, follows as a text event of its own.
     fe.textScan = KeyMap::textScanByte(code);
     const uint8_t make = KeyMap::makeCode(code);
     if (make == 0) return;
-    Keyboard::receiveScanCode(pc, make);
+    if (!keysPulse(fe)) {
+        Keyboard::receiveScanCode(pc, make);
+    } else if (KeyMap::staysWhileHeld(code)) {
+        if (!key.repeat) {
+            fe.portNext = make;
+            fe.portNextStays = true;
+        }
+    } else if (!(key.repeat && code == SDL_SCANCODE_TAB)) {
+        fe.portNext = make;
+        fe.portNextStays = false;
+    }
     const bool numLock = (key.keysym.mod & KMOD_NUM) != 0;
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     const TypedKey typed = KeyMap::typedKeyFor(code, numLock, shift);
-    if (typed != 0) Keyboard::typeKey(pc, typed);
+    if (typed != 0) typeKey(fe, pc, typed);
 }
 
 void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
@@ -77,20 +122,55 @@ void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
         return;
     }
     const uint8_t make = KeyMap::makeCode(code);
-    if (make != 0) Keyboard::receiveScanCode(pc, make | breakBit);
+    if (make == 0) return;
+    if (!keysPulse(fe)) {
+        Keyboard::receiveScanCode(pc, make | breakBit);
+    } else if (KeyMap::staysWhileHeld(code)) {
+        if (fe.portNext == make || pc.keyboardPort == make) {
+            fe.portNext = make | breakBit;
+            fe.portNextStays = true;
+        }
+    } else if (fe.portNext == 0 && fe.pulseOnPort != make && pc.keyboardPort == make) {
+        // A key pressed while a question waited, held until now.
+        fe.portNext = make | breakBit;
+        fe.portNextStays = true;
+    }
 }
 
 void textTyped(FrontEnd& fe, Machine& pc, const char* text) {
+    if (fe.dropText) {
+        fe.dropText = false;
+        return;
+    }
     for (const uint8_t character : CodePage437::typedText(text))
-        Keyboard::typeKey(pc, static_cast<TypedKey>(character | fe.textScan << 8));
+        typeKey(fe, pc, static_cast<TypedKey>(character | fe.textScan << 8));
 }
 
-// Motion in window coordinates becomes driver units in proportion to the picture's size,
-// so that moving across the picture moves the drawn cursor across the screen at any window
-// size. Fractions of a unit are kept for the next motion; at a range edge they are dropped.
+bool overPicture(const FrontEnd& fe, int x, int y) {
+    const WindowRect area = Pictures::windowArea(fe.picture);
+    return x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+}
+
+// The system pointer is hidden over the picture, where the editor draws its own, and shown
+// beside it.
+void pointerAt(FrontEnd& fe, int x, int y) {
+    fe.pointerKnown = true;
+    fe.pointerX = x;
+    fe.pointerY = y;
+    SDL_ShowCursor(overPicture(fe, x, y) ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// Captured: motion in window coordinates becomes driver units in proportion to the
+// picture's size, so that moving across the picture moves the drawn cursor across the
+// screen at any window size. Fractions of a unit are kept for the next motion; at a range
+// edge they are dropped.
 void mouseMoved(FrontEnd& fe, Machine& pc, const SDL_MouseMotionEvent& motion) {
+    if (!fe.options.captureMouse) {
+        pointerAt(fe, motion.x, motion.y);
+        return;
+    }
     if (!fe.mouseCaptured) return;
-    const SDL_Rect area = Pictures::windowArea(fe.picture);
+    const WindowRect area = Pictures::windowArea(fe.picture);
     if (area.w <= 0 || area.h <= 0) return;
     const double x = pc.mouse.x + fe.fractionX + motion.xrel * mouseUnitsAcross / area.w;
     const double y = pc.mouse.y + fe.fractionY + motion.yrel * mouseUnitsDown / area.h;
@@ -113,11 +193,27 @@ int buttonBit(Uint8 button) {
 void buttonDown(FrontEnd& fe, Machine& pc, const SDL_MouseButtonEvent& button) {
     const int bit = buttonBit(button.button);
     if (bit == 0) return;
-    if (!fe.mouseCaptured) {
-        // The click that takes the mouse back is not a click for the editor.
-        setCaptured(fe, pc, true);
+    if (fe.overlay.helpShown) {
+        // The click that closes the card is not a click for the editor.
+        fe.overlay.helpShown = false;
+        fe.picture.damaged = true;
         fe.swallowedButtons |= bit;
         return;
+    }
+    if (fe.options.captureMouse) {
+        if (!fe.mouseCaptured) {
+            // The click that takes the mouse back is not a click for the editor.
+            setCaptured(fe, pc, true);
+            fe.swallowedButtons |= bit;
+            return;
+        }
+    } else {
+        pointerAt(fe, button.x, button.y);
+        // A click beside the picture belongs to the desktop's pointer, not to the editor.
+        if (!overPicture(fe, button.x, button.y)) {
+            fe.swallowedButtons |= bit;
+            return;
+        }
     }
     if ((fe.swallowedButtons & bit) != 0) return;
     fe.buttonsHeld |= bit;
@@ -137,8 +233,8 @@ void buttonUp(FrontEnd& fe, Machine& pc, const SDL_MouseButtonEvent& button) {
 void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // The first focus takes the mouse; later ones wait for a click into the window.
-        if (!fe.everFocused) setCaptured(fe, pc, true);
+        // The first focus takes a captured mouse; later ones wait for a click into the window.
+        if (fe.options.captureMouse && !fe.everFocused) setCaptured(fe, pc, true);
         fe.everFocused = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -146,6 +242,7 @@ void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
         fe.swallowedButtons = 0;
         for (bool& swallowed : fe.swallowedKeys) swallowed = false;
         // A key held while the focus went stays held on the port no longer.
+        fe.portNext = fe.pulseOnPort = 0;
         if (pc.keyboardPort != 0 && pc.keyboardPort < breakBit) Keyboard::receiveScanCode(pc, pc.keyboardPort | breakBit);
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -173,6 +270,24 @@ void handle(FrontEnd& fe, Machine& pc, const SDL_Event& event) {
     case SDL_QUIT: fe.closeRequested = true; break;
     default: break;
     }
+}
+
+void setPointerTitle(FrontEnd& fe) {
+    SDL_SetWindowTitle(fe.picture.window, fe.options.captureMouse ? freeTitle : pointerTitle);
+}
+
+bool pointerPosition(const FrontEnd& fe, const Machine& pc, int& x, int& y) {
+    if (!fe.pointerKnown) return false;
+    const WindowRect area = Pictures::windowArea(fe.picture);
+    if (area.w <= 0 || area.h <= 0) return false;
+    // The half pixel and the pixel of the screen under the pointer, then the editor's origin.
+    const int64_t halfPixel = static_cast<int64_t>(fe.pointerX - area.x) * 2 * screenWidth / area.w;
+    const int64_t pixelRow = static_cast<int64_t>(fe.pointerY - area.y) * screenHeight / area.h;
+    const int64_t fromLeft = fe.pointerX < area.x ? -1 : halfPixel;  // left of the picture: past its edge
+    const int64_t fromTop = fe.pointerY < area.y ? -1 : pixelRow;
+    x = static_cast<int>(fromLeft - 2 * pc.mouse.drawOriginX);
+    y = static_cast<int>(fromTop - pc.mouse.drawOriginY);
+    return true;
 }
 
 }  // namespace FrontEnds

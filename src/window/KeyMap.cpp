@@ -112,4 +112,14 @@ TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift) {
     return 0;
 }
 
+bool staysWhileHeld(SDL_Scancode key) {
+    switch (key) {
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace KeyMap

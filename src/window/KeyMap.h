@@ -24,4 +24,8 @@ uint8_t textScanByte(SDL_Scancode key);
 // (character 0). 0 when the key types nothing or types its text (TEXTINPUT) instead.
 TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift);
 
+// Shift, Ctrl and Alt: keys that change other keys, shown on the port for as long as they
+// are held rather than for one frame a press.
+bool staysWhileHeld(SDL_Scancode key);
+
 }  // namespace KeyMap

@@ -1,33 +1,45 @@
 #include "window/Picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-// Four times the screen's width, and the height that gives 4:3.
+// Four times the screen's width, the height that gives 4:3, and the bar under it.
 constexpr int firstWidth = 4 * screenWidth;
-constexpr int firstHeight = firstWidth * 3 / 4;
+constexpr int firstHeight = firstWidth * 3 / 4 * 25 / 24;
 // Room left for the window's title bar and borders when the desktop is smaller.
 constexpr int decorationAllowance = 64;
+
+bool sameContents(const Picture& picture, const Machine& pc) {
+    return std::memcmp(picture.shownScreen, pc.screen, sizeof pc.screen) == 0 &&
+           std::memcmp(picture.shownPalette, pc.palette, sizeof pc.palette) == 0;
+}
+
+void upload(Picture& picture, const Machine& pc) {
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | Pictures::dacTo8Bit(pc.palette[i][0]) << 16 |
+                     Pictures::dacTo8Bit(pc.palette[i][1]) << 8 | Pictures::dacTo8Bit(pc.palette[i][2]);
+    for (int i = 0; i < screenWidth * screenHeight; ++i) picture.pixels[i] = colours[pc.screen[i]];
+    SDL_UpdateTexture(picture.texture, nullptr, picture.pixels, screenWidth * sizeof(uint32_t));
+    std::memcpy(picture.shownScreen, pc.screen, sizeof pc.screen);
+    std::memcpy(picture.shownPalette, pc.palette, sizeof pc.palette);
+    picture.shownVersion = pc.screenVersion;
+    picture.uploaded = true;
+}
 }  // namespace
 
 namespace Pictures {
 
-SDL_Rect letterbox(int width, int height) {
-    SDL_Rect area{0, 0, width, height};
-    if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
-        area.w = static_cast<int>((static_cast<int64_t>(height) * 4 + 1) / 3);
-        area.x = (width - area.w) / 2;
-    } else {
-        area.h = static_cast<int>((static_cast<int64_t>(width) * 3 + 2) / 4);
-        area.y = (height - area.h) / 2;
-    }
-    return area;
+void drawableSize(const Picture& picture, int& width, int& height) {
+    width = height = 0;
+    SDL_GetRendererOutputSize(picture.renderer, &width, &height);
 }
 
-SDL_Rect windowArea(const Picture& picture) {
+WindowRect windowArea(const Picture& picture) {
     int width = 0, height = 0;
     SDL_GetWindowSize(picture.window, &width, &height);
-    return letterbox(width, height);
+    return WindowLayout::picture(width, height, picture.barShown);
 }
 
 bool open(Picture& picture, const char* title) {
@@ -46,7 +58,7 @@ bool open(Picture& picture, const char* title) {
     if (picture.window == nullptr) return false;
     SDL_SetWindowMinimumSize(picture.window, screenWidth, screenWidth * 3 / 4);
     // No vertical sync: a present that waited for the display would hold up the frame loop,
-    // which runs as fast as it can and measures its own rate.
+    // which keeps its own pace.
     picture.renderer = SDL_CreateRenderer(picture.window, -1, 0);
     if (picture.renderer == nullptr) picture.renderer = SDL_CreateRenderer(picture.window, -1, SDL_RENDERER_SOFTWARE);
     if (picture.renderer == nullptr) return false;
@@ -64,30 +76,22 @@ void close(Picture& picture) {
     picture.window = nullptr;
 }
 
-bool outdated(const Picture& picture, const Machine& pc) {
-    return picture.damaged || !picture.uploaded || picture.shownVersion != pc.screenVersion;
+bool outdated(Picture& picture, const Machine& pc) {
+    if (picture.damaged || !picture.uploaded) return true;
+    if (picture.shownVersion == pc.screenVersion) return false;
+    if (!sameContents(picture, pc)) return true;
+    picture.shownVersion = pc.screenVersion;
+    return false;
 }
 
-void present(Picture& picture, const Machine& pc) {
-    if (!picture.uploaded || picture.shownVersion != pc.screenVersion) {
-        uint32_t colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | dacTo8Bit(pc.palette[i][0]) << 16 | dacTo8Bit(pc.palette[i][1]) << 8 |
-                         dacTo8Bit(pc.palette[i][2]);
-        for (int i = 0; i < screenWidth * screenHeight; ++i) picture.pixels[i] = colours[pc.screen[i]];
-        SDL_UpdateTexture(picture.texture, nullptr, picture.pixels, screenWidth * sizeof(uint32_t));
-        picture.shownVersion = pc.screenVersion;
-        picture.uploaded = true;
-    }
+void draw(Picture& picture, const Machine& pc) {
+    if (!picture.uploaded || (picture.shownVersion != pc.screenVersion && !sameContents(picture, pc))) upload(picture, pc);
+    picture.shownVersion = pc.screenVersion;
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(picture.renderer, &width, &height);
-    const SDL_Rect area = letterbox(width, height);
-    SDL_SetRenderDrawColor(picture.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(picture.renderer);
-    SDL_RenderCopy(picture.renderer, picture.texture, nullptr, &area);
-    SDL_RenderPresent(picture.renderer);
-    picture.damaged = false;
-    picture.lastPresent_ms = SDL_GetTicks64();
+    drawableSize(picture, width, height);
+    const WindowRect area = WindowLayout::picture(width, height, picture.barShown);
+    const SDL_Rect target{area.x, area.y, area.w, area.h};
+    SDL_RenderCopy(picture.renderer, picture.texture, nullptr, &target);
 }
 
 void toggleFullScreen(Picture& picture) {

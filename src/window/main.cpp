@@ -11,15 +11,16 @@
 
 #include "launch/CommandLine.h"
 #include "launch/WorkFolder.h"
-
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
+#include "window/StartUpAnswers.h"
 
 namespace {
 
 // What the command line chose.
 struct Options {
+    FrontEndOptions window;
     std::string folder;    // empty: the current folder
     bool desktop = false;  // started from the desktop menu: work in ~/tilemap13/
 };
@@ -35,9 +36,20 @@ int parseCommandLine(int argc, char** argv, Options& options) {
     app.add_flag("--desktop", options.desktop,
                  "As the desktop menu starts it: work in ~/tilemap13/, made on the first start\n"
                  "with a copy of the examples");
-    app.callback([&options] {
+    app.add_option("--fps", options.window.framesPerSecond,
+                   "Frames begun per second at most, 10..1000, or 0 for as many as the machine runs")
+        ->check(CLI::Range(10, 1000) | CLI::IsMember({0}))
+        ->capture_default_str();
+    std::string mouseMode = "pointer";
+    app.add_option("--mouse", mouseMode,
+                   "pointer: the editor's cursor is drawn where the system pointer is; capture: the\n"
+                   "editor takes the mouse and follows its motion (Ctrl+F10 frees it)")
+        ->check(CLI::IsMember({"pointer", "capture"}))
+        ->capture_default_str();
+    app.callback([&options, &mouseMode] {
         if (options.desktop && !options.folder.empty())
             throw CLI::ValidationError("--desktop", "takes no FOLDER: it works in ~/tilemap13/");
+        options.window.captureMouse = mouseMode == "capture";
     });
     app.footer("Exit status: 0 done, 1 ended on a failure or without a display, 2 a usage error.");
     return CommandLine::parse(app, argc, argv);
@@ -73,6 +85,23 @@ std::string windowSystems() {
     return list;
 }
 
+// Runs the editor until it ends. An end before the first frame (a name mistyped at start-up,
+// a tileset refused) keeps its message in the window and, on a key, starts the dialogue
+// again with the answers given before the failed one typed for the user.
+int runInWindow(FrontEnd& frontEnd, Machine& pc) {
+    std::vector<TypedKey> replay;
+    for (;;) {
+        FrontEnds::beginRun(frontEnd, std::move(replay));
+        resetMachine(pc, FrontEnds::host(frontEnd));
+        pc.freeMemoryBytes = measureFreeMemory();
+        const int status = runEditor(pc);
+        if (status == 0) return 0;
+        const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
+        replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
+        if (!FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame)) return status;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,18 +123,18 @@ int main(int argc, char** argv) {
         return noDisplay("SDL's video driver shows no window");
     }
     auto frontEnd = std::make_unique<FrontEnd>();
+    frontEnd->options = options.window;
     if (!Pictures::open(frontEnd->picture, "tilemap13")) {
         const std::string reason = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
         return noDisplay(reason.c_str());
     }
+    Overlays::open(frontEnd->overlay);
+    FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
     auto pc = std::make_unique<Machine>();
-    resetMachine(*pc, FrontEnds::host(*frontEnd));
-    pc->freeMemoryBytes = measureFreeMemory();
-    const int status = runEditor(*pc);
-    // A failure's text stays readable on the screen until the user dismisses it.
-    if (status != 0) FrontEnds::showUntilDismissed(*frontEnd, *pc);
+    const int status = runInWindow(*frontEnd, *pc);
+    Overlays::close(frontEnd->overlay);
     Pictures::close(frontEnd->picture);
     SDL_Quit();
     return status;

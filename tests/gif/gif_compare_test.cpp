@@ -126,6 +126,8 @@ const Fixture fixtures[] = {
     {"im-256c-40x30-at-16-8-interlaced.gif", GifEnd::endCode, false},
     {"im-16c-320x200.gif", GifEnd::lastRow, false},  // the last row ends the decoding before the end code
     {"im-4c-400x230.gif", GifEnd::lastRow, false},
+    {"im-16c-96x260-interlaced.gif", GifEnd::lastRow, false},  // the last pass passes row 199
+    {"im-4c-16x8.gif", GifEnd::endCode, false},
     {"gl-256c-53x29.gif", GifEnd::endCode, false},
     {"gl-16c-53x29-at-8-4-interlaced.gif", GifEnd::endCode, false},
     {"gl-2c-90x70.gif", GifEnd::endCode, false},
@@ -172,27 +174,65 @@ TEST(GifCompare, FullTableWithoutClear) {
     EXPECT_EQ(result.widestCodeBits, 12);
 }
 
+// Where the first image's data starts and its bytes without the sub-block lengths, for a
+// file whose image descriptor follows the global colour table directly.
+struct ImageData {
+    size_t start = 0;   // the first sub-block's length byte
+    std::string bytes;
+};
+ImageData imageData(const std::string& file) {
+    const size_t tableBytes = (static_cast<uint8_t>(file[10]) & 0x80) ? 3u << ((static_cast<uint8_t>(file[10]) & 7) + 1) : 0;
+    const size_t descriptor = 13 + tableBytes;
+    EXPECT_EQ(file[descriptor], ',');
+    ImageData data{descriptor + 11, {}};
+    size_t at = data.start;
+    while (at < file.size() && static_cast<uint8_t>(file[at]) != 0) {
+        const size_t length = static_cast<uint8_t>(file[at]);
+        data.bytes += file.substr(at + 1, length);
+        at += 1 + length;
+    }
+    return data;
+}
+
 // Sub-blocks of every size carry the same codes.
 TEST(GifCompare, SubBlockSizesDoNotMatter) {
     const std::string original = readFixture("im-256c-noise-100x60.gif");
-    MemoryInput input;
-    auto gif = giflibDecode(original, input);
-    ASSERT_TRUE(gif);
+    const ImageData data = imageData(original);
     // Re-block the image data of the original file into sub-blocks of 1 and of 7 bytes.
-    const size_t tableBytes = 3u << ((static_cast<uint8_t>(original[10]) & 7) + 1);
-    const size_t descriptor = 13 + tableBytes;
-    ASSERT_EQ(original[descriptor], ',');
-    std::string data;
-    size_t at = descriptor + 11;
-    while (static_cast<uint8_t>(original[at]) != 0) {
-        const size_t length = static_cast<uint8_t>(original[at]);
-        data += original.substr(at + 1, length);
-        at += 1 + length;
-    }
     for (size_t blockSize : {1u, 7u}) {
         SCOPED_TRACE(blockSize);
-        const std::string file = original.substr(0, descriptor + 11) + GifBuilder::subBlocks(data, blockSize) + ";";
+        const std::string file = original.substr(0, data.start) + GifBuilder::subBlocks(data.bytes, blockSize) + ";";
         EXPECT_EQ(expectSameAsGiflib(file).end, GifEnd::endCode);
+    }
+}
+
+// Encoders should start the data with a clear code but need not: the same files with their
+// leading clear code cut out (the first minimum-code-size + 1 bits) decode as giflib
+// decodes them, which starts with the table as a clear code leaves it.
+TEST(GifCompare, DataWithoutALeadingClearCode) {
+    for (const char* name : {"im-4c-16x8.gif", "im-16c-37x21-interlaced.gif", "gl-256c-53x29.gif",
+                             "gl-256c-noise-120x90.gif", "im-16c-96x260-interlaced.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string original = readFixture(name);
+        const ImageData data = imageData(original);
+        const int minimumCodeSize = static_cast<uint8_t>(original[data.start - 1]);
+        const int cut = minimumCodeSize + 1;
+        const auto byteAt = [&](size_t i) -> unsigned {
+            return i < data.bytes.size() ? static_cast<uint8_t>(data.bytes[i]) : 0;
+        };
+        ASSERT_EQ((byteAt(0) | byteAt(1) << 8) & ((1u << cut) - 1), 1u << minimumCodeSize)
+            << "the original starts with a clear code";
+        // The bit stream moved down by `cut` bits; codes are packed from bit 0 upwards.
+        std::string shifted;
+        for (size_t bit = cut; bit < 8 * data.bytes.size(); bit += 8) {
+            const unsigned pair = byteAt(bit / 8) | byteAt(bit / 8 + 1) << 8;
+            shifted += static_cast<char>((pair >> bit % 8) & 0xFF);
+        }
+        const std::string file = original.substr(0, data.start) + GifBuilder::subBlocks(shifted) + ";";
+        const GifDecodeResult before = expectSameAsGiflib(original);
+        const GifDecodeResult after = expectSameAsGiflib(file);
+        EXPECT_EQ(after.end, before.end);
+        EXPECT_EQ(after.clearCodes, before.clearCodes - 1);
     }
 }
 

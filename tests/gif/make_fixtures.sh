@@ -25,8 +25,12 @@ im im-256c-40x30-at-16-8-interlaced.gif -seed 4 -size 40x30 plasma:fractal -colo
     -page 100x60+16+8
 # The whole screen: 40 x 25 tiles.
 im im-16c-320x200.gif -seed 10 -size 320x200 plasma:fractal -colors 16
-# Wider and taller than the screen.
+# Wider and taller than the screen; taller and interlaced, so the rows of the screen come
+# from every pass.
 im im-4c-400x230.gif -seed 5 -size 400x230 plasma:fractal -colors 4
+im im-16c-96x260-interlaced.gif -seed 11 -size 96x260 plasma:fractal -colors 16 -interlace GIF
+# Small enough that its stream, without the leading clear code, shows every table entry.
+im im-4c-16x8.gif -seed 12 -size 16x8 plasma:fractal -colors 4
 
 # giflib: gif2rgb quantises raw RGB to 2^c colours; giftool interlaces and places the image.
 rgb() {  # rgb FILE WIDTH HEIGHT convert-source-arguments...

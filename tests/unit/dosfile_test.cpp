@@ -330,6 +330,28 @@ TEST_F(DosFileTest, APipeIsNoFileToRead) {
     EXPECT_EQ(code, 75) << "refused at once, like a folder";
 }
 
+// A writer that opens `fifo` and goes again, so that an open that waits for one returns
+// and a test of a pipe ends whatever the code under test does.
+struct PipeWriter {
+    std::atomic<bool> done{false};
+    std::thread thread;
+    explicit PipeWriter(const std::string& fifo)
+        : thread([this, fifo] {
+              while (!done) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                      return;
+                  }
+                  ::usleep(10000);
+              }
+          }) {}
+    ~PipeWriter() {
+        done = true;
+        thread.join();
+    }
+};
+
 TEST_F(DosFileTest, WholeFileWithoutInjection) {
     put("tiles.gif", std::string("GIF87a\0\x01", 8));
     injectFailure(pc, FailKind::open, 5, 53);
@@ -338,6 +360,56 @@ TEST_F(DosFileTest, WholeFileWithoutInjection) {
     EXPECT_EQ(bytes, std::string("GIF87a\0\x01", 8));
     EXPECT_FALSE(DosFile::readWholeFile(path("none.gif"), bytes));
     EXPECT_FALSE(DosFile::readWholeFile(dir, bytes));
+}
+
+// A tileset name can come from someone else's map file. A pipe would wait for a writer and
+// /dev/zero never ends: neither is read. A file larger than any tileset is refused by its
+// size, before a byte of it is read (a sparse file takes no space).
+TEST_F(DosFileTest, WholeFileRefusesPipesDevicesAndHugeFiles) {
+    ASSERT_EQ(::mkfifo(path("pipe.gif").c_str(), 0644), 0);
+    const int fd = ::open(path("huge.gif").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(DosFile::largestWholeFile_bytes + 1)), 0);
+    ::close(fd);
+    put("largest.gif", "GIF87a");
+    struct Case {
+        std::string name;
+        int code;
+    };
+    const Case cases[] = {
+        {path("pipe.gif"), 75},
+        {"/dev/./zero", 75},
+        {"/dev/null", 75},
+        {path("huge.gif"), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PipeWriter writer(path("pipe.gif"));
+        std::string bytes = "before";
+        EXPECT_EQ(failureCode([&] { DosFile::readWholeFile(c.name, bytes); }), c.code);
+        EXPECT_EQ(bytes, "before");
+    }
+}
+
+// The work file is written over at start-up: a name that is no plain file of its own is
+// refused with 75 before anything is written, and a link's target is left as it was.
+TEST_F(DosFileTest, WorkFileIsOnlyAPlainFileOfItsOwn) {
+    put("other.dat", "someone's file");
+    ASSERT_EQ(::symlink(path("other.dat").c_str(), path("link.dat").c_str()), 0);
+    ASSERT_EQ(::symlink(path("missing.dat").c_str(), path("dangling.dat").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("pipe.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(path("folder.dat").c_str(), 0755), 0);
+    for (const char* name : {"link.dat", "dangling.dat", "pipe.dat", "folder.dat"}) {
+        SCOPED_TRACE(name);
+        PipeWriter writer(path("pipe.dat"));
+        EXPECT_EQ(failureCode([&] { DosFile::openReadWrite(pc, path(name)); }), 75);
+    }
+    EXPECT_EQ(get("other.dat"), "someone's file");
+    EXPECT_FALSE(std::ifstream(path("missing.dat")).good()) << "the dangling link created its target";
+
+    // A plain file is opened in blocking mode: its transfers are whole.
+    ByteFile file = DosFile::openReadWrite(pc, path("work.dat"));
+    EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ TEST_F(MapStoreTest, WorkFileRecordIsFourLittleEndianWordsAtItsOffset) {
     workFileMap(40, 30);
     MapStore::fillBlank(pc, map);
     MapStore::putCell(pc, map, 3, 2, MapCell{2, 1, 0, 5});
+    MapStore::writeBack(pc, map);
     const std::vector<uint8_t> bytes = fileBytes(WorkFile::fileName);
     ASSERT_EQ(bytes.size(), 8u * 40 * 30);
     const std::vector<uint8_t> record(bytes.begin() + 664, bytes.begin() + 672);

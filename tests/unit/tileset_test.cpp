@@ -172,8 +172,10 @@ TEST(GifDecode, InterlacedPassesFillTheImageRows) {
     }
 }
 
-// Decoding stops once the raster passes row 199, whatever data follows.
-TEST(GifDecode, TallImagesStopAfterRow199) {
+// A non-interlaced image ends once the raster passes row 199, whatever data follows. An
+// interlaced one is decoded through every pass, the rows below the screen included, and
+// ends once its last pass passes row 199: the top 200 rows are then whole.
+TEST(GifDecode, TallImagesEndOnceTheScreenIsWhole) {
     {
         auto pc = newMachine();
         std::vector<int> pixels(200, 7);
@@ -184,13 +186,32 @@ TEST(GifDecode, TallImagesStopAfterRow199) {
         EXPECT_EQ(result.end, GifEnd::lastRow);
         EXPECT_EQ(pixel(*pc, 0, 199), 7);
     }
-    {
+    // A 1 x 400 interlaced image whose every row has the colour row % 251 + 1, in stream
+    // order: pass 0 (every 8th row from 0), 1 (from 4), 2 (every 4th from 2), 3 (odd rows).
+    std::vector<int> streamRows;
+    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = first; y < 400; y += step) streamRows.push_back(y);
+    struct Case {
+        const char* what;
+        size_t pixelsSent;  // the stream rows that the data holds
+        GifEnd end;
+        int lastPass;       // rows of passes up to this one are drawn (all of pass 3 is not)
+    };
+    const Case cases[] = {
+        {"the whole image: the last pass ends it at row 201", streamRows.size(), GifEnd::lastRow, 3},
+        {"data ending after pass 1 leaves passes 2 and 3 as background", 100, GifEnd::endCode, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto pc = newMachine();
-        std::vector<int> pixels(60, 7);  // more than the 25 rows 0, 8, ..., 192 of pass 0
-        const std::string file = header(8, 400, 0, 1) + imageDescriptor(0, 0, 1, 400, 0x40, 3) +
-                                 subBlocks(pack(rootCodes(3, pixels))) + ";";
-        EXPECT_EQ(decodeGif(*pc, file).end, GifEnd::lastRow);
-        for (int y = 0; y < screenHeight; ++y) ASSERT_EQ(pixel(*pc, 0, y), y % 8 == 0 ? 7 : 1) << "row " << y;
+        std::vector<int> pixels;
+        for (size_t i = 0; i < c.pixelsSent; ++i) pixels.push_back(streamRows[i] % 251 + 1);
+        const std::string file = header(8, 400, 0, 0) + imageDescriptor(0, 0, 1, 400, 0x40, 8) +
+                                 subBlocks(pack(rootCodes(8, pixels))) + ";";
+        EXPECT_EQ(decodeGif(*pc, file).end, c.end);
+        const int passOf[8] = {0, 3, 2, 3, 1, 3, 2, 3};
+        for (int y = 0; y < screenHeight; ++y)
+            ASSERT_EQ(pixel(*pc, 0, y), passOf[y % 8] <= c.lastPass ? y % 251 + 1 : 0) << "row " << y;
     }
 }
 

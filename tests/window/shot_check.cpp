@@ -1,9 +1,9 @@
 // Checks on screenshots of the tilemap13 window, for window_test.sh.
 //
-//   shot_check grid SHOT.ppm GRID.ppm
+//   shot_check grid SHOT.ppm GRID.ppm [nobar]
 //       The 320 x 200 screen out of a screenshot of the window: the 4:3 picture letterboxed
-//       in the window, each screen pixel sampled at its centre. Fails when the bars around
-//       the picture are not black.
+//       above the status bar (or in the whole window with nobar), each screen pixel sampled
+//       at its centre. Fails when the bars beside the picture are not black.
 //   shot_check frames GRID.ppm TILESET.gif VIEW_TILES_X VIEW_TILES_Y STRIP_LENGTH
 //       The rims around the map view and the strip are palette colour 14 of the tileset.
 //   shot_check cursor GRID.ppm TILESET.gif
@@ -16,6 +16,24 @@
 //       Compares two SIZE x SIZE (8) blocks of screen pixels.
 //   shot_check same GRID1.ppm GRID2.ppm ROWS
 //       The first ROWS screen rows of two grids are equal.
+//   shot_check read GRID.ppm TILESET.gif ROW COLUMN LENGTH
+//       Prints the LENGTH characters at the text position ('?' for a cell that is no
+//       character of the console font in colour 15 on colour 0).
+//   shot_check scroll BEFORE.ppm AFTER.ppm TILESET.gif VIEW_TILES_X VIEW_TILES_Y
+//       Prints every horizontal shift 0..15 of whole cells by which the map view of AFTER
+//       shows the view of BEFORE (AFTER's slot x holds BEFORE's slot x + shift), leaving out
+//       the slots under the cursor in either.
+//   shot_check block GRID1.ppm X1 Y1 GRID2.ppm X2 Y2 equal|mirrored
+//       The 8 x 8 block of the first grid equals the block of the second, or its mirror.
+//   shot_check bar SHOT.ppm BAR.ppm
+//       The status bar of a screenshot (the window's bottom 25th) into BAR.ppm.
+//   shot_check bar-differs BAR1.ppm BAR2.ppm
+//       The two bars differ.
+//   shot_check card SHOT.ppm
+//       The help card's rim (255, 220, 120) covers at least 1000 pixels of the window.
+//   shot_check point WIDTH HEIGHT X Y
+//       Prints the window coordinates of the centre of screen pixel (X, Y) in a window of
+//       WIDTH x HEIGHT with its status bar.
 //   shot_check close WINDOW_ID
 //       Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 #include <X11/Xatom.h>
@@ -31,6 +49,7 @@
 #include <vector>
 
 #include "pc/Console.h"
+#include "window/WindowLayout.h"
 
 namespace {
 
@@ -116,19 +135,14 @@ std::string describe(Rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-int grid(const std::string& shotPath, const std::string& gridPath) {
+int grid(const std::string& shotPath, const std::string& gridPath, bool barShown) {
     const Image shot = readPpm(shotPath);
-    // The 4:3 picture, as large as the window allows, centred.
-    int areaX = 0, areaY = 0, areaW = shot.width, areaH = shot.height;
-    if (static_cast<int64_t>(shot.width) * 3 > static_cast<int64_t>(shot.height) * 4) {
-        areaW = static_cast<int>((static_cast<int64_t>(shot.height) * 4 + 1) / 3);
-        areaX = (shot.width - areaW) / 2;
-    } else {
-        areaH = static_cast<int>((static_cast<int64_t>(shot.width) * 3 + 2) / 4);
-        areaY = (shot.height - areaH) / 2;
-    }
+    // The 4:3 picture, as large as the room above the bar allows, centred.
+    const WindowRect area = WindowLayout::picture(shot.width, shot.height, barShown);
+    const int areaX = area.x, areaY = area.y, areaW = area.w, areaH = area.h;
+    const int barTop = shot.height - WindowLayout::barHeight(shot.height, barShown);
     // One pixel of slack at the picture's edges, where rounding may differ.
-    for (int y = 0; y < shot.height; ++y)
+    for (int y = 0; y < barTop; ++y)
         for (int x = 0; x < shot.width; ++x) {
             const bool outside = x < areaX - 1 || x > areaX + areaW || y < areaY - 1 || y > areaY + areaH;
             if (outside && !(shot.at(x, y) == Rgb{}))
@@ -172,6 +186,22 @@ int frames(const Image& g, Rgb frame, int tilesX, int tilesY, int stripLength) {
                          std::to_string(y) + ", not colour 14 " + describe(frame));
     }
     return 0;
+}
+
+void findCursor(const Image& g, Rgb colour, int& cx, int& cy) {
+    const int arrow[][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {0, 2}, {2, 2}, {0, 3}, {3, 3}};
+    int found = 0;
+    cx = cy = -100;
+    for (int y = 0; y + 3 < screenH; ++y)
+        for (int x = 0; x + 3 < screenW; ++x) {
+            bool all = true;
+            for (const auto& p : arrow) all = all && g.at(x + p[0], y + p[1]) == colour;
+            if (all && ++found == 1) {
+                cx = x;
+                cy = y;
+            }
+        }
+    if (found != 1) cx = cy = -100;
 }
 
 int cursor(const Image& g, Rgb colour) {
@@ -224,6 +254,88 @@ int same(const Image& a, const Image& b, int rows) {
     return 0;
 }
 
+// The character in a text cell, or '?' when the cell shows none in ink on paper.
+char readCell(const Image& g, Rgb ink, Rgb paper, int row, int column) {
+    const int cellX = 8 * (column - 1), cellY = 8 * (row - 1);
+    for (int c = 32; c < 127; ++c) {
+        const uint8_t* glyph = Console::font8x8[c];
+        bool all = true;
+        for (int y = 0; y < 8 && all; ++y)
+            for (int x = 0; x < 8 && all; ++x)
+                all = g.at(cellX + x, cellY + y) == ((glyph[y] & (0x80 >> x)) != 0 ? ink : paper);
+        if (all) return static_cast<char>(c);
+    }
+    return '?';
+}
+
+int read(const Image& g, Rgb ink, Rgb paper, int row, int column, int length) {
+    std::string s;
+    for (int i = 0; i < length && column + i <= 40; ++i) s += readCell(g, ink, paper, row, column + i);
+    std::printf("%s\n", s.c_str());
+    return 0;
+}
+
+// Top-left pixel of the arrow, or (-100, -100) when there is not exactly one.
+void findCursor(const Image& g, Rgb colour, int& cx, int& cy);
+
+int scroll(const Image& before, const Image& after, Rgb cursorColour, int tilesX, int tilesY) {
+    const int viewX = 10, viewY = 20;
+    int bx = 0, by = 0, ax = 0, ay = 0;
+    findCursor(before, cursorColour, bx, by);
+    findCursor(after, cursorColour, ax, ay);
+    // The slot (in screen cells of the view) that the 8 x 8 sprite at (px, py) touches.
+    auto touches = [&](int px, int py, int slotX, int slotY) {
+        const int left = viewX + 8 * slotX, top = viewY + 8 * slotY;
+        return px < left + 8 && px + 8 > left && py < top + 8 && py + 8 > top;
+    };
+    auto slotEqual = [&](int x1, int x2, int y) {
+        for (int dy = 0; dy < 8; ++dy)
+            for (int dx = 0; dx < 8; ++dx)
+                if (!(after.at(viewX + 8 * x1 + dx, viewY + 8 * y + dy) ==
+                      before.at(viewX + 8 * x2 + dx, viewY + 8 * y + dy)))
+                    return false;
+        return true;
+    };
+    std::string shifts;
+    for (int shift = 0; shift <= 15 && shift < tilesX; ++shift) {
+        bool all = true;
+        for (int y = 0; y < tilesY && all; ++y)
+            for (int x = 0; x + shift < tilesX && all; ++x) {
+                if (touches(ax, ay, x, y) || touches(bx, by, x + shift, y)) continue;
+                all = slotEqual(x, x + shift, y);
+            }
+        if (all) shifts += (shifts.empty() ? "" : " ") + std::to_string(shift);
+    }
+    std::printf("%s\n", shifts.c_str());
+    return 0;
+}
+
+int block(const Image& a, int x1, int y1, const Image& b, int x2, int y2, bool mirrored) {
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (!(a.at(x1 + x, y1 + y) == b.at(x2 + (mirrored ? 7 - x : x), y2 + y)))
+                fail(std::string("the blocks are not ") + (mirrored ? "mirrored" : "equal") + " at row " +
+                     std::to_string(y) + ", column " + std::to_string(x));
+    return 0;
+}
+
+Image barOf(const Image& shot) {
+    const WindowRect bar = WindowLayout::bar(shot.width, shot.height, true);
+    Image b;
+    b.width = bar.w;
+    b.height = bar.h;
+    for (int y = bar.y; y < bar.y + bar.h; ++y)
+        for (int x = 0; x < bar.w; ++x) b.pixels.push_back(shot.at(x, y));
+    return b;
+}
+
+int card(const Image& shot) {
+    int rim = 0;
+    for (const Rgb& p : shot.pixels) rim += p == Rgb{255, 220, 120};
+    if (rim < 1000) fail("no help card: " + std::to_string(rim) + " pixels of its rim colour");
+    return 0;
+}
+
 int closeWindow(unsigned long window) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) fail("no X display");
@@ -244,7 +356,32 @@ int closeWindow(unsigned long window) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "grid" && argc == 4) return grid(argv[2], argv[3]);
+    if (command == "grid" && (argc == 4 || argc == 5))
+        return grid(argv[2], argv[3], !(argc == 5 && std::string(argv[4]) == "nobar"));
+    if (command == "read" && argc == 7)
+        return read(readGrid(argv[2]), paletteColour(argv[3], 15), paletteColour(argv[3], 0), number(argv[4]),
+                    number(argv[5]), number(argv[6]));
+    if (command == "scroll" && argc == 7)
+        return scroll(readGrid(argv[2]), readGrid(argv[3]), paletteColour(argv[4], 77), number(argv[5]),
+                      number(argv[6]));
+    if (command == "block" && argc == 9)
+        return block(readGrid(argv[2]), number(argv[3]), number(argv[4]), readGrid(argv[5]), number(argv[6]),
+                     number(argv[7]), std::string(argv[8]) == "mirrored");
+    if (command == "bar" && argc == 4) {
+        writePpm(argv[3], barOf(readPpm(argv[2])));
+        return 0;
+    }
+    if (command == "bar-differs" && argc == 4) {
+        if (readPpm(argv[2]).pixels == readPpm(argv[3]).pixels) fail("the bars are the same");
+        return 0;
+    }
+    if (command == "point" && argc == 6) {
+        const WindowRect area = WindowLayout::picture(number(argv[2]), number(argv[3]), true);
+        std::printf("%d %d\n", area.x + static_cast<int>((number(argv[4]) + 0.5) * area.w / screenW),
+                    area.y + static_cast<int>((number(argv[5]) + 0.5) * area.h / screenH));
+        return 0;
+    }
+    if (command == "card" && argc == 3) return card(readPpm(argv[2]));
     if (command == "frames" && argc == 7)
         return frames(readGrid(argv[2]), paletteColour(argv[3], 14), number(argv[4]), number(argv[5]), number(argv[6]));
     if (command == "cursor" && argc == 4) return cursor(readGrid(argv[2]), paletteColour(argv[3], 77));
@@ -259,6 +396,6 @@ int main(int argc, char** argv) {
     }
     if (command == "same" && argc == 5) return same(readGrid(argv[2]), readGrid(argv[3]), number(argv[4]));
     if (command == "close" && argc == 3) return closeWindow(std::strtoul(argv[2], nullptr, 0));
-    std::fprintf(stderr, "usage: shot_check grid|frames|cursor|text|blocks-equal|blocks-differ|same|close ...\n");
+    std::fprintf(stderr, "usage: shot_check grid|frames|cursor|text|read|scroll|block|blocks-equal|blocks-differ|same|bar|bar-differs|card|close ...\n");
     return 2;
 }

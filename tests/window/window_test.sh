@@ -2,17 +2,19 @@
 # The window program for real: tilemap13 under a virtual X server (Xvfb), typed at and moved
 # with xdotool, its window captured with ImageMagick's import and checked by shot_check.
 #
-#   window_test.sh TILEMAP13 SHOT_CHECK EXAMPLES_FOLDER
+#   window_test.sh TILEMAP13 SHOT_CHECK TILEMAP13_HEADLESS EXAMPLES_FOLDER
 #
 # The map is the example tedata.dat (48 x 30 cells) with the example tileset, shown in a view
 # of 38 x 18 tiles: the view covers screen pixels x 10..313, y 20..163, the strip of 38 tiles
-# lies at y 168..175. The window opens at 1280 x 960, 4 x 4.8 window pixels per screen pixel,
-# so a motion of 2 window pixels across is one driver unit (half a screen pixel) and a motion
-# of 4.8 window pixels down is one screen pixel.
+# lies at y 168..175. The window opens at 1280 x 1000: the picture at 1280 x 960, 4 x 4.8
+# window pixels per screen pixel, over a status bar 40 pixels high. Captured, a motion of 2
+# window pixels across is one driver unit (half a screen pixel) and a motion of 4.8 window
+# pixels down is one screen pixel.
 set -u
 app=$(realpath "$1")
 check=$(realpath "$2")
-examples=$(realpath "$3")
+headless=$(realpath "$3")
+examples=$(realpath "$4")
 
 work=$(mktemp -d)
 gif=$work/map/tiles.gif
@@ -59,6 +61,8 @@ shot() {
     import -window "$wid" -depth 8 "ppm:$work/now.ppm" 2>"$work/last.err" &&
         "$check" grid "$work/now.ppm" "$grid" >/dev/null 2>"$work/last.err"
 }
+# Keeps the last screenshot's grid as $work/NAME.grid.ppm.
+keep() { cp "$grid" "$work/$1.grid.ppm"; }
 # Runs a check on fresh screenshots until it holds, for at most 10 seconds.
 eventually() {
     local i
@@ -77,8 +81,19 @@ cursor_at() { [ "$("$check" cursor "$grid" "$gif" 2>"$work/last.err")" = "$1 $2"
 text_at() { "$check" text "$grid" "$gif" "$@"; }
 blocks_equal() { "$check" blocks-equal "$grid" "$@"; }
 blocks_differ() { "$check" blocks-differ "$grid" "$@"; }
-# The port and the buttons are sampled once a frame: a key or a button must stay down for a
-# while to be seen (a quarter of a second leaves room for a busy machine).
+# The horizontal scroll of the view since the grid kept as NAME, in whole cells.
+scrolled_by() {
+    local shifts
+    shifts=$("$check" scroll "$work/$1.grid.ppm" "$grid" "$gif" 38 18 2>"$work/last.err")
+    [ "$shifts" = "$2" ] || {
+        echo "the view moved by \"$shifts\" cells, not $2" >"$work/last.err"
+        return 1
+    }
+}
+# A tap: the key goes down and up at once, as xdotool key sends it. Taps 150 ms apart.
+tap() { xdotool key --delay 150 "$@"; }
+# The mouse buttons are sampled once a frame: a button must stay down for a while to be seen
+# (a quarter of a second leaves room for a busy machine).
 press() {
     xdotool keydown "$1"
     sleep 0.25
@@ -95,6 +110,15 @@ click() {
     xdotool mouseup 1
 }
 move() { xdotool mousemove_relative -- "$1" "$2"; }
+# Puts the system pointer over screen pixel (X, Y) of the picture.
+point_at() {
+    local size
+    size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p' | tr x ' ')
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $("$check" point $size "$1" "$2")
+}
+# The CPU time of the program, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 app_running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # Without a display the program says so in one line and ends with status 1.
@@ -117,9 +141,9 @@ done
 [ -s "$work/display" ] || give_up "Xvfb started"
 export DISPLAY=:$(head -n 1 "$work/display")
 
-# Starts the program in the map folder and waits for its window.
+# Starts the program in the map folder with the options given and waits for its window.
 start_app() {
-    "$app" >app.out 2>app.err &
+    "$app" "$@" >app.out 2>app.err &
     app_pid=$!
     wid=$(timeout 20 xdotool search --sync --name '^tilemap13' | head -n 1)
     [ -n "$wid" ] || give_up "the window opened"
@@ -146,6 +170,9 @@ cp "$examples/tiles.gif" "$examples/tedata.dat" "$work/map/"
 cd "$work/map" || exit 1
 start_app
 
+# The pointer waits over screen pixel (170, 120), where the view's pixel (160, 100) is.
+point_at 170 120
+
 # Start-up: the answers echo after the prompt and Backspace edits them.
 xdotool type --delay 50 "38"
 if eventually text_at 1 1 "Screen X Tiles:38"; then ok "typing echoes at the prompt"; else not_ok "typing echoes at the prompt"; fi
@@ -164,66 +191,138 @@ else
     give_up "the frames around view and strip in palette colour 14 at their scaled positions"
 fi
 
-# The mouse: the driver starts at (320, 100), the view's pixel (160, 100).
-if eventually cursor_at 170 120; then ok "the cursor starts at the driver's centre"; else not_ok "the cursor starts at the driver's centre"; fi
-move 80 96
+# An idle editor sleeps between frames: over 3 seconds it takes far less than a busy loop's
+# whole core (the bound is loose, so that a busy machine cannot fail it).
+sleep 1
+ticks_per_second=$(getconf CLK_TCK)
+before=$(cpu_ticks)
+sleep 3
+after=$(cpu_ticks)
+percent=$(((after - before) * 100 / (3 * ticks_per_second)))
+if [ "$percent" -lt 25 ]; then ok "an idle editor sleeps: $percent % of a core"; else
+    echo "$percent % of a core over 3 s" >"$work/last.err"
+    not_ok "an idle editor sleeps: $percent % of a core"
+fi
+
+# The frame-rate report shows the pace, 70 frames a second.
+fps_near_pace() {
+    local report
+    report=$("$check" read "$grid" "$gif" 25 1 10)
+    [[ $report =~ ^FPS:\ ([0-9]+)\  ]] && [ "${BASH_REMATCH[1]}" -ge 40 ] && [ "${BASH_REMATCH[1]}" -le 90 ] || {
+        echo "row 25: $report" >"$work/last.err"
+        return 1
+    }
+}
+if eventually fps_near_pace; then ok "the frame-rate report is near the pace of 70"; else not_ok "the frame-rate report is near the pace of 70"; fi
+
+# F12 writes the screen as an indexed PNG, the same as a headless screenshot of the same
+# screen (the frame-rate report's rows left out), and names it in the status bar.
+shot && "$check" bar "$work/now.ppm" "$work/bar-before.ppm"
+xdotool key F12
+for i in $(seq 50); do
+    png=$(ls tilemap13-[0-9]*-[0-9]*.png 2>/dev/null | head -n 1)
+    [ -n "$png" ] && break
+    sleep 0.1
+done
+printf 'line 38\nline 18\nline 1\nframes 3\nscreenshot headless.png\n' >"$work/same-screen.script"
+"$headless" "$work/same-screen.script" >/dev/null 2>"$work/last.err"
+if [ -n "$png" ] && [ "$(od -An -tu1 -j25 -N1 "$png" | tr -d ' ')" = 3 ] &&
+    convert "$png" -crop 320x184+0+0 +repage rgb:"$work/window.rgb" 2>"$work/last.err" &&
+    convert headless.png -crop 320x184+0+0 +repage rgb:"$work/headless.rgb" 2>"$work/last.err" &&
+    cmp -s "$work/window.rgb" "$work/headless.rgb"; then
+    ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
+else
+    not_ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
+fi
+bar_changed() { "$check" bar "$work/now.ppm" "$work/bar-after.ppm" && "$check" bar-differs "$work/bar-before.ppm" "$work/bar-after.ppm"; }
+if eventually bar_changed; then ok "the status bar changes to name the screenshot"; else not_ok "the status bar changes to name the screenshot"; fi
+
+# The mouse: the editor's cursor is drawn where the system pointer is, within the view.
+if eventually cursor_at 170 120; then ok "the cursor is drawn where the pointer waits"; else not_ok "the cursor is drawn where the pointer waits"; fi
+point_at 190 140
 if eventually cursor_at 190 140; then ok "the cursor follows the pointer"; else not_ok "the cursor follows the pointer"; fi
-move -4000 -4000
+xdotool mousemove --window "$wid" 0 0
 if eventually cursor_at 10 20; then ok "the cursor stops at the view's edges"; else not_ok "the cursor stops at the view's edges"; fi
 
 # Tab: the cursor goes to the strip; a click there picks strip slot 10 into the left brush.
-press Tab
+tap Tab
 if eventually cursor_at 10 168; then ok "Tab switches to the strip"; else not_ok "Tab switches to the strip"; fi
-move 330 0
-if eventually cursor_at 92 168; then ok "the cursor moves along the strip"; else not_ok "the cursor moves along the strip"; fi
+point_at 92 170
+if eventually cursor_at 92 170; then ok "the cursor moves along the strip"; else not_ok "the cursor moves along the strip"; fi
 click
-press Tab
-if eventually cursor_at 92 20; then ok "Tab switches back to the map"; else not_ok "Tab switches back to the map"; fi
+# Back in map mode the pointer over the view draws the cursor there, not on the strip's row.
+tap Tab
+point_at 92 100
+if eventually cursor_at 92 100; then ok "Tab switches back to the map"; else not_ok "Tab switches back to the map"; fi
 if eventually blocks_equal 2 2 90 168; then ok "a click in the strip picks its tile for the left brush"; else not_ok "a click in the strip picks its tile for the left brush"; fi
 
 # Painting: cell (10, 0) shows another tile; a click there paints the strip's tile 10.
-move 0 40
+point_at 92 28
 eventually cursor_at 92 28 || not_ok "the cursor moves one cell down"
 if blocks_differ 90 20 90 168; then ok "cell (10, 0) shows another tile before painting"; else not_ok "cell (10, 0) shows another tile before painting"; fi
-move 0 -40
+point_at 92 20
 eventually cursor_at 92 20 || not_ok "the cursor moves back up"
 click
-move 0 40
+point_at 92 36
 if eventually blocks_equal 90 20 90 168; then ok "painting with a click"; else not_ok "painting with a click"; fi
 
-# Ctrl+F10 frees the mouse: motion no longer moves the cursor. A click into the window takes
-# it back and paints nothing.
-eventually cursor_at 92 28 || not_ok "the cursor left the painted cell"
-xdotool key ctrl+F10
+# One action per key press: one tap of Right scrolls one cell, three taps three.
+eventually cursor_at 92 36 && keep start
+tap Right
+if eventually scrolled_by start 1; then ok "one tap of Right scrolls one cell"; else not_ok "one tap of Right scrolls one cell"; fi
+tap Right Right Right
+if eventually scrolled_by start 4; then ok "three taps of Right scroll three cells"; else not_ok "three taps of Right scroll three cells"; fi
+tap Left Left Left Left
+if eventually scrolled_by start 0; then ok "four taps of Left scroll back"; else not_ok "four taps of Left scroll back"; fi
+# Held, a key acts once when it goes down and once per repeat of the desktop (after 660 ms,
+# 25 a second under Xvfb): 0.8 s give a few cells, where one a frame would give all 10.
+hold Right 0.8
 sleep 0.3
-move 80 0
-sleep 0.5
-if shot && cursor_at 92 28; then ok "Ctrl+F10 frees the mouse"; else not_ok "Ctrl+F10 frees the mouse"; fi
-xdotool mousemove --window "$wid" 640 480
-click
-sleep 0.3
-move 0 40
-if eventually cursor_at 92 36; then ok "a click into the window takes the mouse back"; else not_ok "a click into the window takes the mouse back"; fi
-if blocks_differ 90 28 90 168; then ok "that click paints nothing"; else not_ok "that click paints nothing"; fi
+shot
+held=$("$check" scroll "$work/start.grid.ppm" "$grid" "$gif" 38 18)
+if [[ $held =~ ^[0-9]+$ ]] && [ "$held" -ge 2 ] && [ "$held" -le 8 ]; then ok "Right held for 0.8 s scrolls by its repeats: $held cells"; else
+    echo "scrolled by \"$held\"" >"$work/last.err"
+    not_ok "Right held for 0.8 s scrolls by its repeats"
+fi
+tap $(for i in $(seq "${held:-0}"); do echo Left; done)
+eventually scrolled_by start 0 || not_ok "the view scrolls back"
 
-# Holding Right scrolls the view to its end (10 cells): the painted cell moves to slot 0.
-hold Right 0.5
-if eventually blocks_equal 10 20 90 168; then ok "holding Right scrolls the view"; else not_ok "holding Right scrolls the view"; fi
-hold Left 0.5
-if eventually blocks_equal 90 20 90 168; then ok "holding Left scrolls it back"; else not_ok "holding Left scrolls it back"; fi
+# Home flips the left brush once a tap: five taps leave its preview mirrored, six do not.
+keep unflipped
+if ! "$check" block "$work/unflipped.grid.ppm" 2 2 "$work/unflipped.grid.ppm" 2 2 mirrored 2>/dev/null; then
+    tap Home Home Home Home Home
+    preview_is() { "$check" block "$work/unflipped.grid.ppm" 2 2 "$grid" 2 2 "$1"; }
+    if eventually preview_is mirrored; then ok "five taps of Home leave the left brush flipped"; else not_ok "five taps of Home leave the left brush flipped"; fi
+    tap Home
+    if eventually preview_is equal; then ok "six taps of Home leave it as it was"; else not_ok "six taps of Home leave it as it was"; fi
+else
+    not_ok "the left brush's tile is not its own mirror"
+fi
+
+# F1 lays the help card over the picture; a key closes it and does not reach the editor.
+xdotool key F1
+if eventually "$check" card "$work/now.ppm"; then ok "F1 shows the help card"; else not_ok "F1 shows the help card"; fi
+tap Right
+sleep 0.5
+if eventually "$check" same "$work/start.grid.ppm" "$grid" 184 && ! "$check" card "$work/now.ppm" 2>/dev/null; then
+    ok "a key closes the help card and does nothing else"
+else
+    not_ok "a key closes the help card and does nothing else"
+fi
 
 # The same picture at another window size, letterboxed (the rows of the frame-rate report
 # change every second and are left out).
-shot && cp "$grid" "$work/large.grid.ppm" && cp "$work/now.ppm" "$work/large.ppm"
+shot && keep large && cp "$work/now.ppm" "$work/large.ppm"
 xdotool windowsize "$wid" 1000 600
+sleep 0.3
+point_at 92 36
 if eventually "$check" same "$work/large.grid.ppm" "$grid" 184 && [ "$(identify -format %wx%h "$work/now.ppm")" = 1000x600 ]; then
-    ok "a painted map at 1280 x 960 and at 1000 x 600 shows the same picture scaled"
+    ok "a painted map at 1280 x 1000 and at 1000 x 600 shows the same picture scaled"
 else
-    not_ok "a painted map at 1280 x 960 and at 1000 x 600 shows the same picture scaled"
+    not_ok "a painted map at 1280 x 1000 and at 1000 x 600 shows the same picture scaled"
 fi
-# Now 800 window pixels show the 320 pixels: 80 window pixels move 32 screen pixels.
-move 80 0
-if eventually cursor_at 124 36; then ok "the cursor moves in proportion at the new size"; else not_ok "the cursor moves in proportion at the new size"; fi
+point_at 124 36
+if eventually cursor_at 124 36; then ok "the cursor follows the pointer at the new size"; else not_ok "the cursor follows the pointer at the new size"; fi
 
 # Closing the window asks the editor's own question; n goes on editing.
 "$check" close "$wid"
@@ -237,7 +336,7 @@ else
 fi
 
 # Q asks too; y ends the program with status 0.
-press q
+tap q
 if eventually text_at 25 1 "Quit? Y/N:"; then ok "Q asks Quit? Y/N:"; else not_ok "Q asks Quit? Y/N:"; fi
 xdotool type --delay 50 "y"
 xdotool key Return
@@ -246,6 +345,39 @@ if [ "$status" -eq 0 ]; then ok "y ends the program with status 0"; else
     echo "status $status" >"$work/last.err"
     not_ok "y ends the program with status 0"
 fi
+
+# --mouse capture: the editor takes the mouse and follows its motion; Ctrl+F10 frees it, and
+# a click into the window takes it back and paints nothing.
+start_app --mouse capture
+for answer in 38 18 1; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
+done
+eventually "$check" frames "$grid" "$gif" 38 18 38 || not_ok "the frames show (captured mouse)"
+if eventually cursor_at 170 120; then ok "captured: the cursor starts at the driver's centre"; else not_ok "captured: the cursor starts at the driver's centre"; fi
+move 80 96
+if eventually cursor_at 190 140; then ok "captured: the cursor follows the mouse's motion"; else not_ok "captured: the cursor follows the mouse's motion"; fi
+xdotool key ctrl+F10
+sleep 0.3
+move 80 0
+sleep 0.5
+if shot && cursor_at 190 140; then ok "Ctrl+F10 frees the mouse"; else not_ok "Ctrl+F10 frees the mouse"; fi
+xdotool mousemove --window "$wid" 640 480
+click
+sleep 0.3
+move 0 40
+if eventually cursor_at 190 148; then ok "a click into the window takes the mouse back"; else not_ok "a click into the window takes the mouse back"; fi
+# The cell under the click, (22, 15), holds another tile than the left brush's tile 0.
+if blocks_differ 186 140 2 2; then
+    ok "that click paints nothing"
+else
+    not_ok "that click paints nothing"
+fi
+tap q
+xdotool type --delay 50 "y"
+xdotool key Return
+app_status
+[ "$status" -eq 0 ] || not_ok "the captured run ends with status 0"
 
 # Before the first frame there is no map to lose: a close ends the program at once.
 start_app
@@ -257,22 +389,45 @@ if [ "$status" -eq 0 ]; then ok "closing the window during start-up ends the pro
     not_ok "closing the window during start-up ends the program"
 fi
 
-# A program that ends on a failure leaves its message on the screen until a key is pressed.
+# A start-up that fails keeps its message; a key starts the dialogue again with the answers
+# before the failed one typed, so that only the mistyped name is typed anew.
+start_app
+for answer in 38 18 nosuch; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
+done
+if eventually text_at 4 1 "File not found" && sleep 0.5 && app_running; then
+    ok "a start-up failure's message stays on the screen"
+else
+    not_ok "a start-up failure's message stays on the screen"
+fi
+xdotool key space
+if eventually text_at 1 1 "Screen X Tiles:38" && text_at 2 1 "Screen Y Tiles:18" && text_at 3 1 "FILE:      "; then
+    ok "a key starts again with the answers before the failed one typed"
+else
+    not_ok "a key starts again with the answers before the failed one typed"
+fi
+xdotool type --delay 50 "1"
+xdotool key Return
+if eventually "$check" frames "$grid" "$gif" 38 18 38; then ok "the fresh start opens the map"; else not_ok "the fresh start opens the map"; fi
+tap q
+xdotool type --delay 50 "y"
+xdotool key Return
+app_status
+[ "$status" -eq 0 ] || not_ok "the fresh start ends with status 0"
+
+# Esc after a start-up failure ends the program with status 1.
 start_app
 for answer in 20 10 "" 10 10 nothing; do
     xdotool type --delay 50 "$answer"
     xdotool key Return
 done
-if eventually text_at 7 1 "Not a GIF87a file." && sleep 0.5 && app_running; then
-    ok "a failure's message stays on the screen"
-else
-    not_ok "a failure's message stays on the screen"
-fi
-xdotool key space
+eventually text_at 7 1 "Not a GIF87a file." || not_ok "the tileset is refused"
+xdotool key Escape
 app_status
-if [ "$status" -eq 1 ]; then ok "a key then ends the program with status 1"; else
+if [ "$status" -eq 1 ]; then ok "Esc then ends the program with status 1"; else
     echo "status $status" >"$work/last.err"
-    not_ok "a key then ends the program with status 1"
+    not_ok "Esc then ends the program with status 1"
 fi
 
 report

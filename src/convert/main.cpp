@@ -1,0 +1,86 @@
+// tilemap13-convert: tilesets from art programs and maps between the editor's files, Tiled
+// and console toolchains. Status 0 when done, 1 for a refused input (one line on standard
+// error saying what and where), 2 for a usage error.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "convert/Report.h"
+#include "convert/Tileset.h"
+
+#ifndef TILEMAP13_VERSION
+#define TILEMAP13_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int refusedStatus = 1;
+constexpr int usageStatus = 2;
+
+// "RRGGBB", six hexadecimal digits.
+bool parseColour(const std::string& text, Rgb& colour) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+    const unsigned long v = std::stoul(text, nullptr, 16);
+    colour = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return true;
+}
+
+struct TilesetArguments {
+    std::string in, out, transparent = "000000";
+    std::vector<int> tile{8, 8};
+    TilesetOptions options;
+};
+
+void addTilesetArguments(CLI::App& app, TilesetArguments& c) {
+    CLI::App* sub = app.add_subcommand("tileset", "Make a GIF87a tileset from a PNG, GIF or BMP picture");
+    sub->add_option("IN", c.in, "the picture: PNG (indexed, grey, RGB, RGBA), GIF (87a or 89a) or BMP")->required();
+    sub->add_option("OUT", c.out, "the GIF87a file to write")->required();
+    sub->add_flag("--quantize", c.options.quantize, "reduce more than 256 colours to 256 (libimagequant)");
+    sub->add_option("--transparent", c.transparent, "colour of transparent pixels, RRGGBB (default 000000)")
+        ->check([](const std::string& text) {
+            Rgb colour;
+            return parseColour(text, colour) ? std::string() : std::string("expected six hexadecimal digits RRGGBB");
+        });
+    sub->add_flag("--pack", c.options.pack,
+                  "lay the tiles row-major into 320 x 200 and write the moves to OUT.tiles.txt");
+    sub->add_flag("--dedupe", c.options.dedupe, "with --pack: drop duplicate tiles, flipped ones too");
+    sub->add_option("--tile", c.tile, "tile size for --pack (default 8 8)")->expected(2)->check(CLI::Range(1, 320));
+    sub->add_flag("--ui-colours", c.options.uiColours,
+                  "move the picture's colours out of entries 14 and 77 and set those to the editor's frame and "
+                  "cursor colours");
+}
+
+void runTileset(TilesetArguments& c) {
+    parseColour(c.transparent, c.options.transparent);
+    c.options.tileWidth = c.tile[0];
+    c.options.tileHeight = c.tile[1];
+    TilesetConversion::convert(c.in, c.out, c.options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Converts tilesets and maps for the tilemap13 editor.", "tilemap13-convert"};
+    app.set_version_flag("--version", std::string("tilemap13-convert ") + TILEMAP13_VERSION);
+    app.require_subcommand(1);
+    TilesetArguments tileset;
+    addTilesetArguments(app, tileset);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return usageStatus;
+    }
+    try {
+        if (app.got_subcommand("tileset")) runTileset(tileset);
+    } catch (const Refusal& refusal) {
+        std::fprintf(stderr, "tilemap13-convert: %s\n", refusal.message.c_str());
+        return refusedStatus;
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+// The window's own text, drawn with a TrueType font over and under the picture: the status
+// bar along the bottom of the window, and the help card that F1 lays over the picture.
+// Without the font the window works on and shows neither.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+struct Overlay {
+    TTF_Font* font = nullptr;
+    int fontSize_px = 0;           // the size the font is set to now
+    bool helpShown = false;
+    std::string barText;           // what the bar shows in the next drawing
+    // The last text drawn into the bar, as a texture, for as long as text and size stay.
+    SDL_Texture* barTexture = nullptr;
+    std::string barTextureText;
+    int barTextureSize_px = 0;
+};
+
+namespace Overlays {
+// Loads the font; false, with a line on standard error, when it cannot be had.
+bool open(Overlay& overlay);
+void close(Overlay& overlay);
+
+// Draws the bar into `bar` and, while it is shown, the help card over `picture`.
+void draw(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect bar, SDL_Rect picture);
+}  // namespace Overlays
