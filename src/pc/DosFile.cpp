@@ -171,6 +171,19 @@ std::string saveTarget(const std::string& name) {
     return name;
 }
 
+// Where a file that does not exist yet would be created: its folder resolved (links,
+// "." and ".." followed) and its own name; the name as given when the folder is not there.
+std::string placeOf(const std::string& name) {
+    const std::string target = saveTarget(name);
+    const std::string folder = folderOf(target);
+    const std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+    char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolved == nullptr) return target;
+    std::string place = resolved;
+    std::free(resolved);
+    return (place == "/" ? "" : place) + "/" + base;
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -457,7 +470,7 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
     }
 }
 
-bool readWholeFile(const std::string& name, std::string& bytes) {
+bool readWholeFile(const std::string& name, std::string& bytes, FileIdentity* identity) {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
     // The kind is known before the open, which for some devices already does something.
     struct stat kind {};
@@ -502,7 +515,20 @@ bool readWholeFile(const std::string& name, std::string& bytes) {
     ::close(fd);
     content.resize(done);
     bytes = std::move(content);
+    if (identity) *identity = FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     return true;
+}
+
+FileIdentity identify(const std::string& name) {
+    struct stat info {};
+    if (name.empty() || ::stat(name.c_str(), &info) != 0) return FileIdentity{};
+    return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool namesSameFile(const std::string& name, const std::string& other) {
+    const FileIdentity a = identify(name), b = identify(other);
+    if (a.known || b.known) return a.known && b.known && a.device == b.device && a.inode == b.inode;
+    return placeOf(name) == placeOf(other);
 }
 
 }  // namespace DosFile

@@ -30,7 +30,8 @@ void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName) 
     // The file is read whole and closed at once. A file that is missing, or a name that
     // cannot be opened at all, reads as no bytes and is refused as not being GIF87a.
     std::string bytes;
-    if (!DosFile::readWholeFile(name, bytes)) bytes.clear();
+    DosFile::FileIdentity file;
+    if (!DosFile::readWholeFile(name, bytes, &file)) bytes.clear();
 
     const GifDecodeResult result = decodeGif(pc, bytes);
     if (result.refusal != GifRefusal::none) refuse(pc, refusalText(result.refusal));
@@ -38,4 +39,5 @@ void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName) 
     tileset.tilesPerRow = result.tilesPerRow;
     tileset.tileRows = result.tileRows;
     tileset.tileCount = result.tileCount;
+    tileset.file = file;
 }
