@@ -6,9 +6,9 @@
 struct EditorState;
 struct Brush;
 
-// Tests scanCode against 24, 25, 71, 73, 79, 81, 31, 38, 19, 18, 22 in this order and runs
-// the first command that matches; then 44 (Z) and 21 (Y), which undo and redo while Ctrl is
-// held. Other values run nothing.
+// Runs the command of scanCode: O, P, Home, Page Up, End, Page Down (or their keypad
+// twins), S, L, R, E, U; then Z and Y, which undo and redo while Ctrl is held. Other values
+// run nothing.
 void dispatchCommand(EditorState& ed);
 
 // O and P: asks on row 25 and stores the number as the brush's palette bank, unchecked.

@@ -12,6 +12,7 @@
 #include "files/CArray.h"
 #include "pc/CodePage437.h"
 #include "pc/Console.h"
+#include "pc/DosFile.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Retry.h"
@@ -21,6 +22,28 @@
 namespace {
 
 bool isCancel(const std::string& name) { return name == "C" || name == "c"; }
+
+// The refusal stands on row 25 until a key is typed, so that the cleared screen after it
+// does not take it away unread.
+void refuse(Machine& pc, const char* message) {
+    clearStatusLine(pc);
+    Console::setCursor(pc, 25, 1);
+    Console::print(pc, message);
+    Keyboard::waitKey(pc);
+}
+
+// Two files a save must never replace: the work file, whose next use would write binary
+// records over the export (and the export over the map's records while it is open), and
+// the tileset picture the map is painted with. The work file is the one in the working
+// folder, whether or not it is open yet; the tileset the very file that was read.
+const char* refusalOfSaveName(const EditorState& ed, const std::string& fileName) {
+    if (DosFile::namesSameFile(fileName, WorkFile::fileName)) return "That is the work file - press a key";
+    const DosFile::FileIdentity target = DosFile::identify(fileName);
+    const DosFile::FileIdentity& tileset = ed.tileset.file;
+    if (target.known && tileset.known && target.device == tileset.device && target.inode == tileset.inode)
+        return "That is the tileset - press a key";
+    return nullptr;
+}
 
 void exportOnce(EditorState& ed) {
     Machine& pc = *ed.pc;
@@ -34,26 +57,25 @@ void exportOnce(EditorState& ed) {
         return;
     }
     if (mode == 0 || mode == 1) {
+        // The answer holds code page 437 bytes; the system names files in UTF-8.
+        const std::string fileName = CodePage437::textToUtf8(name);
+        if (const char* refusal = refusalOfSaveName(ed, fileName)) {
+            refuse(pc, refusal);
+            Screen::clear(pc);
+            drawViewFrames(pc, ed.view);
+            frameRateTimerOn(ed);
+            return;
+        }
         int16_t sectionsX = 0, sectionsY = 0;
         if (mode == 1) {
             sectionsX = askNumberOnStatusRow(pc, "nosectionsX:");
             sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
         }
-        // The answer holds code page 437 bytes; the system names files in UTF-8.
-        writeCArray(pc, ed.map, CodePage437::textToUtf8(name), mode, sectionsX, sectionsY);
+        writeCArray(pc, ed.map, fileName, mode, sectionsX, sectionsY);
     }
     Screen::clear(pc);
     drawViewFrames(pc, ed.view);
     frameRateTimerOn(ed);
-}
-
-// The refusal stands on row 25 until a key is typed, so that the cleared screen after it
-// does not take it away unread.
-void refuse(Machine& pc, const char* message) {
-    clearStatusLine(pc);
-    Console::setCursor(pc, 25, 1);
-    Console::print(pc, message);
-    Keyboard::waitKey(pc);
 }
 
 void load(EditorState& ed, const std::string& name, ArrayLayout layout) {

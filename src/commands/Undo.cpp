@@ -4,11 +4,8 @@
 #include "commands/Commands.h"
 #include "map/Journal.h"
 #include "pc/Keyboard.h"
+#include "pc/ScanCodes.h"
 #include "shell/EditorState.h"
-
-namespace {
-constexpr int16_t yScanCode = 21;
-}  // namespace
 
 void undoKey(EditorState& ed) {
     Machine& pc = *ed.pc;
@@ -16,7 +13,7 @@ void undoKey(EditorState& ed) {
     if ((flags & ShiftFlag::ctrl) == 0 || !ed.controls.undoArmed) return;
     const bool shift = (flags & (ShiftFlag::leftShift | ShiftFlag::rightShift)) != 0;
     const int16_t width = ed.map.mapWidth, height = ed.map.mapHeight;
-    if (ed.controls.scanCode == yScanCode || shift)
+    if (ed.controls.scanCode == ScanCodes::y || shift)
         Journals::redo(pc, ed.map, ed.journal);
     else
         Journals::undo(pc, ed.map, ed.journal);

@@ -90,9 +90,23 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
 // tileset, and reading it would only take the memory the map needs.
 constexpr uint64_t largestWholeFile_bytes = uint64_t{2} << 30;
 
+// Which file a name leads to, links followed: its device and inode number.
+struct FileIdentity {
+    bool known = false;  // false for a name that leads to no file
+    uint64_t device = 0, inode = 0;
+};
+
 // Reads a whole file as bytes, without injected failures; false when it is missing, cannot
 // be opened or is a folder. A pipe or a device is failure 75 and is never read (a pipe
 // would wait for a writer, /dev/zero never ends); a file over largestWholeFile_bytes, or
-// one whose bytes cannot be held in memory, is failure 7 before anything is read.
-bool readWholeFile(const std::string& name, std::string& bytes);
+// one whose bytes cannot be held in memory, is failure 7 before anything is read. The
+// identity, when asked for, is that of the file read.
+bool readWholeFile(const std::string& name, std::string& bytes, FileIdentity* identity = nullptr);
+
+// The identity of the file `name` leads to now.
+FileIdentity identify(const std::string& name);
+// True when a save to `name` would replace the file `other` names, however either is
+// spelled: the same file by device and inode, or, while neither exists, the same place
+// once their folders and links are resolved.
+bool namesSameFile(const std::string& name, const std::string& other);
 }  // namespace DosFile

@@ -1,14 +1,15 @@
 #include "pc/Keyboard.h"
 
-namespace {
-constexpr uint8_t breakBit = 0x80;
+#include "pc/Failure.h"
+#include "pc/ScanCodes.h"
 
+namespace {
 uint8_t flagOfKey(uint8_t makeCode) {
     switch (makeCode) {
-    case 42: return ShiftFlag::leftShift;
-    case 54: return ShiftFlag::rightShift;
-    case 29: return ShiftFlag::ctrl;
-    case 56: return ShiftFlag::alt;
+    case ScanCodes::leftShift: return ShiftFlag::leftShift;
+    case ScanCodes::rightShift: return ShiftFlag::rightShift;
+    case ScanCodes::control: return ShiftFlag::ctrl;
+    case ScanCodes::alt: return ShiftFlag::alt;
     default: return 0;
     }
 }
@@ -22,8 +23,8 @@ void receiveScanCode(Machine& pc, uint8_t code) {
 }
 
 void trackShiftKeys(Machine& pc, uint8_t code) {
-    const uint8_t flag = flagOfKey(code & ~breakBit);
-    if ((code & breakBit) != 0) pc.shiftFlags &= static_cast<uint8_t>(~flag);
+    const uint8_t flag = flagOfKey(code & ~ScanCodes::released);
+    if ((code & ScanCodes::released) != 0) pc.shiftFlags &= static_cast<uint8_t>(~flag);
     else pc.shiftFlags |= flag;
 }
 
@@ -55,6 +56,8 @@ TypedKey waitKey(Machine& pc) {
     for (;;) {
         checkpoint(pc);
         if (takeKey(pc, key)) return key;
+        // Without a front-end no key can ever come.
+        if (pc.host.waitInput == nullptr) throw ProgramEnd{0};
         pc.host.waitInput(pc);
     }
 }
@@ -69,6 +72,11 @@ uint8_t readChar(Machine& pc) {
     const uint8_t character = key & 0xFF;
     if (character == 0 || character == 0xE0) pc.pendingSecondByte = key >> 8;
     return character;
+}
+
+void flush(Machine& pc) {
+    pc.keyBuffer.count = 0;
+    pc.pendingSecondByte = -1;
 }
 
 }  // namespace Keyboard

@@ -17,7 +17,7 @@ struct EditorSettings {
 
 // Runs the whole program on the machine; returns the exit status (0 when the editor ended
 // itself, 1 when it ended on a failure). Failures before the first frame print their text
-// on the console and on standard error. Without settings the defaults hold.
+// on the console and on the host's error stream. Without settings the defaults hold.
 int runEditor(Machine& pc, const EditorSettings* settings = nullptr);
 
 // The start-up dialogue and set-up; returns with everything the frame loop needs.

@@ -12,7 +12,7 @@ void sampleMouse(EditorState& ed);
 void setMouseRanges(EditorState& ed);
 // Port 60h into scanCode.
 void sampleKeyboardPort(EditorState& ed);
-// Tab (15) toggles editMode once per press.
+// Tab toggles editMode once per press.
 void applyTabDebounce(EditorState& ed);
 // Ctrl+Z and Ctrl+Y act once per press: any other byte on the second port sample re-arms them.
 void rearmUndoKeys(EditorState& ed);
