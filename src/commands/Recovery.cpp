@@ -44,10 +44,27 @@ void saveCurrent(EditorState& ed) {
         frameRateTimerOff(ed);
 }
 
+
+// The status line names the failure while the menu is open.
+struct FailureShown {
+    StatusFacts& status;
+    FailureShown(StatusFacts& facts, int16_t code, const std::string& file) : status(facts) {
+        status.failureShown = code;
+        status.failureFile = file;
+    }
+    ~FailureShown() {
+        status.failureShown = 0;
+        status.failureFile.clear();
+    }
+    FailureShown(const FailureShown&) = delete;
+    FailureShown& operator=(const FailureShown&) = delete;
+};
+
 }  // namespace
 
 void recoveryMenu(EditorState& ed, int16_t failureCode) {
     Machine& pc = *ed.pc;
+    const FailureShown shown(ed.status, failureCode, pc.fileInUse);
     // A failure while the menu is open, its own save included, is not offered to the menu
     // again: it ends the program.
     try {

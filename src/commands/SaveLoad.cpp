@@ -39,7 +39,11 @@ void exportOnce(EditorState& ed) {
             sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
         }
         // The answer holds code page 437 bytes; the system names files in UTF-8.
-        writeCArray(pc, ed.map, CodePage437::textToUtf8(name), mode, sectionsX, sectionsY);
+        const std::string file = CodePage437::textToUtf8(name);
+        const int64_t carried = writeCArray(pc, ed.map, file, mode, sectionsX, sectionsY);
+        ed.status.lastFile = file;
+        ed.status.lastFileSaved = true;
+        ed.status.entriesCarried = carried;
     }
     Screen::clear(pc);
     drawViewFrames(pc, ed.view);
@@ -47,12 +51,17 @@ void exportOnce(EditorState& ed) {
 }
 
 // The refusal stands on row 25 until a key is typed, so that the cleared screen after it
-// does not take it away unread.
-void refuse(Machine& pc, const char* message) {
+// does not take it away unread; `words` say it for the status line meanwhile.
+void refuse(EditorState& ed, const char* message, const char* words, const std::string& name) {
+    Machine& pc = *ed.pc;
     clearStatusLine(pc);
     Console::setCursor(pc, 25, 1);
     Console::print(pc, message);
+    ed.status.refusalShown = words;
+    ed.status.refusedFile = name;
     Keyboard::waitKey(pc);
+    ed.status.refusalShown.clear();
+    ed.status.refusedFile.clear();
 }
 
 // A smaller map than before may leave the view scrolled past its edge.
@@ -67,12 +76,19 @@ void bringViewIntoMap(EditorState& ed) {
 void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     Machine& pc = *ed.pc;
     switch (checkCArray(pc, name, layout)) {
-    case ArrayCheck::noSizeMarks: refuse(pc, "Line 8 has no [W*H] - press a key"); return;
-    case ArrayCheck::badSize: refuse(pc, "Map size not 1..32767 - press a key"); return;
+    case ArrayCheck::noSizeMarks:
+        refuse(ed, "Line 8 has no [W*H] - press a key", "Line 8 has no [W*H]", name);
+        return;
+    case ArrayCheck::badSize:
+        refuse(ed, "Map size not 1..32767 - press a key", "Map size not 1..32767", name);
+        return;
     case ArrayCheck::ok: break;
     }
     readCArray(pc, ed.map, name, layout);
     bringViewIntoMap(ed);
+    ed.status.lastFile = name;
+    ed.status.lastFileSaved = false;
+    ed.status.entriesCarried = 0;
 }
 
 void importOnce(EditorState& ed) {

@@ -10,6 +10,7 @@
 #include "headless/Runner.h"
 #include "headless/Script.h"
 #include "shell/Editor.h"
+#include "shell/EditorState.h"
 
 namespace {
 bool readScript(const std::string& path, std::string& text) {
@@ -48,7 +49,9 @@ int main(int argc, char** argv) {
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
     pc->freeMemoryBytes = measureFreeMemory();
-    const int editorStatus = runEditor(*pc);
+    auto editor = std::make_unique<EditorState>();
+    run.editor = editor.get();
+    const int editorStatus = runEditor(*pc, *editor);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";
     return status;

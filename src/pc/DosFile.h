@@ -33,6 +33,7 @@ struct TextFile {
 // The work file: a byte file open for reading and writing.
 struct ByteFile {
     int fd = -1;
+    std::string name;        // the name it was opened by
     ByteFile() = default;
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;

@@ -100,6 +100,9 @@ struct Machine {
     // Free memory for arrays, in bytes, as the start-up memory test sees it.
     uint64_t freeMemoryBytes = 0;
     InjectedFailure injected[static_cast<int>(FailKind::count)];
+    // The file of the file service running now or of the last one that failed, as the editor
+    // named it; empty after a service that ended well.
+    std::string fileInUse;
     RetryService retry;
 
     Host host;

@@ -11,6 +11,7 @@
 
 #include "pc/Machine.h"
 #include "shell/Editor.h"
+#include "shell/EditorState.h"
 #include "window/FrontEnd.h"
 #include "window/StartUpAnswers.h"
 
@@ -40,11 +41,15 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
         resetMachine(pc, FrontEnds::host(frontEnd));
         pc.freeMemoryBytes = measureFreeMemory();
-        const int status = runEditor(pc);
+        auto editor = std::make_unique<EditorState>();
+        frontEnd.editor = editor.get();
+        const int status = runEditor(pc, *editor);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
         replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
-        if (!FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame)) return status;
+        const bool again = FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame);
+        frontEnd.editor = nullptr;
+        if (!again) return status;
     }
 }
 
