@@ -55,16 +55,17 @@ SizeLine readSizeLine(const std::string& line, ArrayLayout& layout) {
     return SizeLine::ok;
 }
 
-// The next entry: items end at commas and line ends; empty items are passed over.
-std::string readEntry(Machine& pc, TextFile& file) {
+// The next entry: items end at commas and line ends; empty items are passed over. The view
+// holds until the next read of the file.
+std::string_view readEntry(Machine& pc, TextFile& file) {
     for (;;) {
-        std::string item = DosFile::readItem(pc, file, ItemKind::text);
+        const std::string_view item = DosFile::readItemView(pc, file, ItemKind::text);
         if (!item.empty()) return item;
     }
 }
 
 // Characters 3 to 6 of the entry are its digits; "0x" is not examined.
-MapCell decodeEntry(const std::string& entry) {
+MapCell decodeEntry(std::string_view entry) {
     const int d3 = hexDigitValue(entry, 3), d4 = hexDigitValue(entry, 4);
     const int d5 = hexDigitValue(entry, 5), d6 = hexDigitValue(entry, 6);
     MapCell cell;

@@ -12,7 +12,7 @@
 namespace {
 
 int16_t readNumber(Machine& pc, TextFile& file) {
-    const std::string item = DosFile::readItem(pc, file, ItemKind::number);
+    const std::string_view item = DosFile::readItemView(pc, file, ItemKind::number);
     int16_t value = 0;
     switch (Console::parseNumberAnswer(item, value)) {
     case Console::NumberParse::ok: return value;

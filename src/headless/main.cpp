@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/Desktop.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
 #include "shell/Editor.h"
@@ -46,9 +47,10 @@ int main(int argc, char** argv) {
     }
 
     // The machine holds the whole screen memory: too large for the stack.
+    Desktop::prepareProcess();
+    run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
-    pc->freeMemoryBytes = measureFreeMemory();
     auto editor = std::make_unique<EditorState>();
     run.editor = editor.get();
     const int editorStatus = runEditor(*pc, *editor);

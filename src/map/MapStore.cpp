@@ -1,5 +1,6 @@
 #include "map/MapStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/Console.h"
@@ -37,8 +38,9 @@ MapCell getCell(Machine& pc, Map& map, int x, int y) {
     if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
     Retry::run(pc, [&] {
-        DosFile::readAt(pc, map.workFile, WorkFile::cellOffset(map, x, y), record, sizeof record,
-                        FailKind::workRead);
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
+        DosFile::checkInjected(pc, FailKind::workRead);
+        BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
     });
     return decodeRecord(record);
 }
@@ -52,8 +54,17 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
     uint8_t record[8];
     encodeRecord(cell, record);
     Retry::run(pc, [&] {
-        DosFile::writeAt(pc, map.workFile, WorkFile::cellOffset(map, x, y), record, sizeof record,
-                         FailKind::workWrite);
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
+        DosFile::checkInjected(pc, FailKind::workWrite);
+        BlockCaches::write(map.workFile, WorkFile::cellOffset(map, x, y), record);
+    });
+}
+
+void writeBack(Machine& pc, Map& map) {
+    if (!map.fileMode || !BlockCaches::holdsWrites(map.workFile)) return;
+    Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
+        BlockCaches::writeBack(map.workFile);
     });
 }
 
@@ -71,9 +82,17 @@ void allocate(Map& map, int width, int height) {
 
 void fillBlank(Machine& pc, Map& map) {
     if (!map.fileMode) return;  // the in-memory array is zero from its creation
-    const MapCell zero;
+    // Every cell is made zero at once. The injected write failures count the cells: with
+    // one pending, the first cell fails.
+    const uint64_t cells = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
+                           static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
+        if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
+        BlockCaches::zeroFill(map.workFile, 8 * cells);
+    });
     for (int y = 0; y < map.mapHeight; ++y) {
-        for (int x = 0; x < map.mapWidth; ++x) putCell(pc, map, x, y, zero);
+        checkpoint(pc);
         // A width of 0 writes no cells; the percentage is still shown row by row.
         const int64_t percent = roundHalfEven(100.0 * y / map.mapHeight);
         Console::setCursor(pc, 25, 20);
@@ -86,7 +105,7 @@ void fillBlank(Machine& pc, Map& map) {
 namespace WorkFile {
 
 void open(Machine& pc, Map& map) {
-    map.workFile = DosFile::openReadWrite(pc, fileName);
+    map.workFile = BlockCaches::open(pc, fileName);
     map.fileMode = true;
 }
 

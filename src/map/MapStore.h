@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "map/BlockCache.h"
 #include "map/MapCell.h"
-#include "pc/DosFile.h"
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -23,20 +23,28 @@ struct Map {
     bool fileMode = false;
     std::unique_ptr<MapCell[], FreeDeleter> cells;  // in memory: W x H cells, row by row
     uint64_t cellCount = 0;
-    ByteFile workFile;                              // open once file mode is on
+    BlockCache workFile;                            // open once file mode is on
 };
 
 namespace MapStore {
-// The whole cell at (x, y); in file mode one positioned read of 8 bytes, a step of its own
-// for Retry::run. Callers pass 0 <= x < W, 0 <= y < H.
+// The whole cell at (x, y). In file mode one record of the work file's cache, a step of
+// its own for Retry::run (a cache transfer that fails is repeated by it). Each call is one
+// cell transfer for the injected failures of kind workRead. Callers pass 0 <= x < W,
+// 0 <= y < H.
 MapCell getCell(Machine& pc, Map& map, int x, int y);
-// Replaces the whole cell at (x, y); in file mode one positioned write of 8 bytes, a step.
+// Replaces the whole cell at (x, y), a step; in file mode its record reaches the work file
+// at the next writeBack. One cell transfer of kind workWrite.
 void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell);
+// In file mode, writes the cells put since the last write-back to the work file, a step;
+// called at the end of every action that may have put cells, so that a failing write shows
+// the menu right after the action that caused it.
+void writeBack(Machine& pc, Map& map);
 // Creates the in-memory array for W x H zero cells, dropping the previous one. Failure 9
 // for a negative size, 7 when the memory cannot be had.
 void allocate(Map& map, int width, int height);
-// Start-up of a new map: in file mode writes every cell zero, showing the progress
-// 100 * y / H (halves to even) at row 25, column 20 after each row.
+// Start-up of a new map: in file mode makes every cell zero (W x H cell transfers of kind
+// workWrite; the file is extended, and only the part an older file held is written),
+// showing the progress 100 * y / H (halves to even) at row 25, column 20 after each row.
 void fillBlank(Machine& pc, Map& map);
 }  // namespace MapStore
 

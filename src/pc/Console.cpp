@@ -1,5 +1,6 @@
 #include "pc/Console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,31 @@ NumberParse parseRadixNumber(std::string_view text, int16_t& value) {
     return NumberParse::ok;
 }
 
+// The value of sign, digits, "." digits, "e" exponent, correctly rounded to a double: the
+// normal form is put together in a buffer on the stack (on the heap only for a number of
+// more than a few hundred digits) and converted once.
+double decimalValue(bool negative, std::string_view intDigits, std::string_view fracDigits, int64_t exponent) {
+    char small[512];
+    std::string large;
+    const size_t length = intDigits.size() + fracDigits.size() + 32;
+    char* text = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        text = large.data();
+    }
+    char* out = text;
+    if (negative) *out++ = '-';
+    *out++ = '0';
+    out = std::copy(intDigits.begin(), intDigits.end(), out);
+    *out++ = '.';
+    out = std::copy(fracDigits.begin(), fracDigits.end(), out);
+    *out++ = 'e';
+    out = std::to_chars(out, text + length, exponent).ptr;
+    double number = 0;
+    std::from_chars(text, out, number);
+    return number;
+}
+
 // A decimal number as the console reads it: sign, digits, a fraction, an exponent with E
 // or D (its digits may be left out, as the console allows); rounded to the nearest integer.
 NumberParse parseDecimalNumber(std::string_view text, int16_t& value) {
@@ -168,10 +194,16 @@ NumberParse parseDecimalNumber(std::string_view text, int16_t& value) {
         value = 0;
         return NumberParse::ok;
     }
-    std::string normal = std::string(negative ? "-" : "") + "0" + std::string(intDigits) + "." +
-                         std::string(fracDigits) + "e" + std::to_string(exponent);
     double number = 0;
-    std::from_chars(normal.data(), normal.data() + normal.size(), number);
+    if (fracDigits.empty() && exponent == 0) {
+        // A whole number of at most 7 significant digits (order <= 6): exact in an integer.
+        int64_t whole = 0;
+        for (size_t i = firstInt; i < intDigits.size(); ++i) whole = whole * 10 + (intDigits[i] - '0');
+        number = static_cast<double>(negative ? -whole : whole);
+    } else {
+        number = decimalValue(negative, intDigits.substr(firstInt == std::string_view::npos ? intDigits.size() : firstInt),
+                              fracDigits, exponent);
+    }
     const double rounded = std::nearbyint(number);  // halves to even
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) return NumberParse::overflow;
     value = static_cast<int16_t>(rounded);

@@ -1,7 +1,6 @@
 #include "pc/DosFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +18,12 @@
 
 TextFile::TextFile(TextFile&& other) noexcept
     : stream(other.stream), name(std::move(other.name)), tempName(std::move(other.tempName)),
-      writing(other.writing) {
+      writing(other.writing), readBlock(std::move(other.readBlock)), readPos(other.readPos),
+      readEnd(other.readEnd) {
     other.stream = nullptr;
     other.tempName.clear();
     other.writing = false;
+    other.readPos = other.readEnd = 0;
 }
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
@@ -33,9 +34,13 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         name = std::move(other.name);
         tempName = std::move(other.tempName);
         writing = other.writing;
+        readBlock = std::move(other.readBlock);
+        readPos = other.readPos;
+        readEnd = other.readEnd;
         other.stream = nullptr;
         other.tempName.clear();
         other.writing = false;
+        other.readPos = other.readEnd = 0;
     }
     return *this;
 }
@@ -65,17 +70,6 @@ ByteFile::~ByteFile() {
 }
 
 namespace {
-
-// A write past the system's file-size limit (ulimit -f) raises SIGXFSZ, whose default is to
-// end the program and take the map with it; ignored, the write fails with EFBIG, which is a
-// full disk (61) like any other.
-void writesPastTheSizeLimitFail() {
-    static const bool ignored = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)ignored;
-}
 
 constexpr int endOfFileMark = 26;
 
@@ -109,11 +103,13 @@ void checkName(const std::string& name) {
     if (name.empty() || name.find('\0') != std::string::npos) Failure::raise(64);
 }
 
-// Reading one character: EOF also at the end-of-file mark; a read error is failure 57 (or
-// the code of its errno).
-int peekChar(TextFile& file) {
-    const int c = getc_unlocked(file.stream);
-    if (c == EOF) {
+// The next block of the file; EOF at its end. A read error is failure 57 (or the code of
+// its errno).
+int refill(TextFile& file) {
+    if (!file.readBlock) file.readBlock = std::make_unique_for_overwrite<char[]>(TextFile::readBlockBytes);
+    file.readPos = 0;
+    file.readEnd = std::fread(file.readBlock.get(), 1, TextFile::readBlockBytes, file.stream);
+    if (file.readEnd == 0) {
         if (std::ferror(file.stream)) {
             const int err = errno;
             std::clearerr(file.stream);
@@ -121,11 +117,17 @@ int peekChar(TextFile& file) {
         }
         return EOF;
     }
-    std::ungetc(c, file.stream);
+    return static_cast<unsigned char>(file.readBlock[0]);
+}
+
+// The next character without taking it: EOF at the end of the file and at the end-of-file
+// mark, which is never taken.
+inline int peekChar(TextFile& file) {
+    const int c = file.readPos < file.readEnd ? static_cast<unsigned char>(file.readBlock[file.readPos]) : refill(file);
     return c == endOfFileMark ? EOF : c;
 }
 
-void takeChar(TextFile& file) { getc_unlocked(file.stream); }
+inline void takeChar(TextFile& file) { ++file.readPos; }
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -159,6 +161,19 @@ std::string saveTarget(const std::string& name) {
     return name;
 }
 
+// Where a file that does not exist yet would be created: its folder resolved (links,
+// "." and ".." followed) and its own name; the name as given when the folder is not there.
+std::string placeOf(const std::string& name) {
+    const std::string target = saveTarget(name);
+    const std::string folder = folderOf(target);
+    const std::string base = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+    char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolved == nullptr) return target;
+    std::string place = resolved;
+    std::free(resolved);
+    return (place == "/" ? "" : place) + "/" + base;
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -169,23 +184,14 @@ mode_t currentUmask() {
 
 namespace DosFile {
 
-// While a file service runs the machine names its file; a failure leaves the name there for
-// whoever takes the failure, a service that ends well takes it away.
-class Concerning {
-public:
-    Concerning(Machine& pc, const std::string& name) : pc_(pc), exceptions_(std::uncaught_exceptions()) {
-        if (pc.fileInUse != name) pc.fileInUse = name;
-    }
-    ~Concerning() {
-        if (std::uncaught_exceptions() == exceptions_) pc_.fileInUse.clear();
-    }
-    Concerning(const Concerning&) = delete;
-    Concerning& operator=(const Concerning&) = delete;
 
-private:
-    Machine& pc_;
-    int exceptions_ = 0;
-};
+Concerning::Concerning(Machine& pc, const std::string& name) : pc_(pc), exceptions_(std::uncaught_exceptions()) {
+    if (pc.fileInUse != name) pc.fileInUse = name;
+}
+
+Concerning::~Concerning() {
+    if (std::uncaught_exceptions() == exceptions_) pc_.fileInUse.clear();
+}
 
 void checkInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
@@ -241,7 +247,9 @@ std::string readLine(Machine& pc, TextFile& file) {
     return line;
 }
 
-std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
+std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::string(readItemView(pc, file, kind)); }
+
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     checkpoint(pc);
     const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::read);
@@ -253,7 +261,8 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
     }
     if (c == EOF) Failure::raise(62);
 
-    std::string item;
+    std::string& item = file.item;
+    item.clear();
     if (kind == ItemKind::text && c == '"') {
         // A quoted text runs to the next quote, commas and line ends included; a file that
         // ends first ends the text.
@@ -286,7 +295,6 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) {
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
     const Concerning concern(pc, name);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -391,7 +399,6 @@ void finish(Machine& pc, TextFile& file) {
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
     const Concerning concern(pc, name);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     // The work file is written over at start-up: through a symbolic link that would be some
@@ -470,7 +477,7 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
     }
 }
 
-bool readWholeFile(const std::string& name, std::string& bytes) {
+bool readWholeFile(const std::string& name, std::string& bytes, FileIdentity* identity) {
     if (name.empty() || name.find('\0') != std::string::npos) return false;
     // The kind is known before the open, which for some devices already does something.
     struct stat kind {};
@@ -515,7 +522,20 @@ bool readWholeFile(const std::string& name, std::string& bytes) {
     ::close(fd);
     content.resize(done);
     bytes = std::move(content);
+    if (identity) *identity = FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
     return true;
+}
+
+FileIdentity identify(const std::string& name) {
+    struct stat info {};
+    if (name.empty() || ::stat(name.c_str(), &info) != 0) return FileIdentity{};
+    return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+bool namesSameFile(const std::string& name, const std::string& other) {
+    const FileIdentity a = identify(name), b = identify(other);
+    if (a.known || b.known) return a.known && b.known && a.device == b.device && a.inode == b.inode;
+    return placeOf(name) == placeOf(other);
 }
 
 }  // namespace DosFile

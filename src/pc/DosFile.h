@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/Machine.h"
 
@@ -21,6 +23,11 @@ struct TextFile {
     std::string name;        // the name the editor gave
     std::string tempName;    // writing only: the file actually written
     bool writing = false;
+    // Reading: the text is taken from the stream in blocks of readBlockBytes.
+    static constexpr size_t readBlockBytes = 64 * 1024;
+    std::unique_ptr<char[]> readBlock;
+    size_t readPos = 0, readEnd = 0;
+    std::string item;        // the last item read by readItemView
 
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -48,6 +55,21 @@ enum class ItemKind {
 };
 
 namespace DosFile {
+// While a file service runs the machine names its file (pc.fileInUse); a failure leaves the
+// name there for whoever takes the failure, a service that ends well takes it away. Every
+// service here holds one; so does the map store around its work-file transfers.
+class Concerning {
+public:
+    Concerning(Machine& pc, const std::string& name);
+    ~Concerning();
+    Concerning(const Concerning&) = delete;
+    Concerning& operator=(const Concerning&) = delete;
+
+private:
+    Machine& pc_;
+    int exceptions_ = 0;
+};
+
 // Throws the failure of kind `kind` if one is injected (and counts it down).
 void checkInjected(Machine& pc, FailKind kind);
 
@@ -59,6 +81,8 @@ std::string readLine(Machine& pc, TextFile& file);
 // Reads one item: blanks and line ends before it are skipped; after it, blanks and one
 // comma or line end are taken. Failure 62 when the file ends before the item. (kind read)
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
+// The same, without a string of its own: the view holds until the next read of the file.
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind);
 
 // Creates a text file for writing (kind open). The lines go to a temporary file in the
 // same folder; finishWriting puts it in place of `name`.
@@ -82,9 +106,23 @@ void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, si
 // tileset, and reading it would only take the memory the map needs.
 constexpr uint64_t largestWholeFile_bytes = uint64_t{2} << 30;
 
+// Which file a name leads to, links followed: its device and inode number.
+struct FileIdentity {
+    bool known = false;  // false for a name that leads to no file
+    uint64_t device = 0, inode = 0;
+};
+
 // Reads a whole file as bytes, without injected failures; false when it is missing, cannot
 // be opened or is a folder. A pipe or a device is failure 75 and is never read (a pipe
 // would wait for a writer, /dev/zero never ends); a file over largestWholeFile_bytes, or
-// one whose bytes cannot be held in memory, is failure 7 before anything is read.
-bool readWholeFile(const std::string& name, std::string& bytes);
+// one whose bytes cannot be held in memory, is failure 7 before anything is read. The
+// identity, when asked for, is that of the file read.
+bool readWholeFile(const std::string& name, std::string& bytes, FileIdentity* identity = nullptr);
+
+// The identity of the file `name` leads to now.
+FileIdentity identify(const std::string& name);
+// True when a save to `name` would replace the file `other` names, however either is
+// spelled: the same file by device and inode, or, while neither exists, the same place
+// once their folders and links are resolved.
+bool namesSameFile(const std::string& name, const std::string& other);
 }  // namespace DosFile

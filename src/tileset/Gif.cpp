@@ -1,8 +1,6 @@
 // Loading the tileset named at start-up: the name, the file and the refusals.
 #include "tileset/Gif.h"
 
-#include <cstdio>
-
 #include "pc/Console.h"
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
@@ -12,11 +10,11 @@
 namespace {
 
 // A refusal ends the program before anything has been allocated: the message goes under
-// the dialogue's last answer and, for a caller watching the process, to standard error.
+// the dialogue's last answer and, for a caller watching the process, to the error stream.
 [[noreturn]] void refuse(Machine& pc, const char* message) {
     Console::print(pc, message);
     Console::lineEnd(pc);
-    std::fprintf(stderr, "%s\n", message);
+    reportError(pc, message);
     throw ProgramEnd{1};
 }
 
@@ -30,7 +28,8 @@ void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName) 
     // The file is read whole and closed at once. A file that is missing, or a name that
     // cannot be opened at all, reads as no bytes and is refused as not being GIF87a.
     std::string bytes;
-    if (!DosFile::readWholeFile(name, bytes)) bytes.clear();
+    DosFile::FileIdentity file;
+    if (!DosFile::readWholeFile(name, bytes, &file)) bytes.clear();
 
     const GifDecodeResult result = decodeGif(pc, bytes);
     if (result.refusal != GifRefusal::none) refuse(pc, refusalText(result.refusal));
@@ -38,4 +37,5 @@ void loadTileset(Machine& pc, Tileset& tileset, const std::string& tilesetName) 
     tileset.tilesPerRow = result.tilesPerRow;
     tileset.tileRows = result.tileRows;
     tileset.tileCount = result.tileCount;
+    tileset.file = file;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/DosFile.h"
+
 struct Machine;
 
 struct TileBank {
@@ -57,6 +59,7 @@ struct Tileset {
     int16_t tileCount = 0;                   // tiles in the picture: tilesPerRow * tileRows
     int16_t tilesPerRow = 0, tileRows = 0;   // the picture's 8-pixel grid
     std::string tilesetName;                 // as typed or as the map file holds it
+    DosFile::FileIdentity file;              // the file the picture was read from
     TileBank bank;
 };
 

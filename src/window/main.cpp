@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/Desktop.h"
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
@@ -39,8 +40,8 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
     std::vector<TypedKey> replay;
     for (;;) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
+        frontEnd.freeMemoryBytes = Desktop::availableMemoryBytes();
         resetMachine(pc, FrontEnds::host(frontEnd));
-        pc.freeMemoryBytes = measureFreeMemory();
         auto editor = std::make_unique<EditorState>();
         frontEnd.editor = editor.get();
         const int status = runEditor(pc, *editor);
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     Overlays::open(frontEnd->overlay);
     FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
+    Desktop::prepareProcess();
     auto pc = std::make_unique<Machine>();
     const int status = runInWindow(*frontEnd, *pc);
     Overlays::close(frontEnd->overlay);

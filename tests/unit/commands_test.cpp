@@ -24,6 +24,7 @@
 #include "pc/Machine.h"
 #include "pc/Screen.h"
 #include "pc/Retry.h"
+#include "pc/ScanCodes.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "support/TestEditor.h"
@@ -49,6 +50,7 @@ TypedKey keyOf(char c) { return static_cast<TypedKey>(static_cast<uint8_t>(c) | 
 struct Script {
     std::deque<TypedKey> keys;
     std::vector<std::string> row25AtWaits;  // row 25 as the user sees it at each wait
+    std::vector<std::string> row20AtWaits;
     std::vector<int> cursorRowAtWaits, cursorColAtWaits;
     bool timerOnAtAWait = false;
 };
@@ -66,6 +68,7 @@ std::string textRow(const Machine& pc, int row) {
 void typeNextScriptKey(Machine& pc) {
     Script& script = *static_cast<Script*>(pc.host.context);
     script.row25AtWaits.push_back(textRow(pc, 25));
+    script.row20AtWaits.push_back(textRow(pc, 20));
     script.cursorRowAtWaits.push_back(pc.cursorRow);
     script.cursorColAtWaits.push_back(pc.cursorCol);
     if (pc.timer.enabled) script.timerOnAtAWait = true;
@@ -228,6 +231,30 @@ TEST_P(CommandsTest, ScanCodesOutsideTheTableRunNothing) {
     EXPECT_EQ(pc.keyBuffer.count, 1);
     EXPECT_TRUE(pc.timer.enabled);
     EXPECT_TRUE(script.row25AtWaits.empty());
+}
+
+// A request to close (the window's close button) asks the quit question in that frame, in
+// place of the key on the port; a no goes on editing, a yes ends the program.
+TEST_P(CommandsTest, ACloseRequestAsksTheQuitQuestionInPlaceOfTheFrameKey) {
+    makeMap(8, 8);
+    Keyboard::receiveScanCode(pc, ScanCodes::right);
+    requestClose(pc);
+    typeLater("n\r");
+    runFrame(ed);
+    EXPECT_TRUE(askedWith("Quit? Y/N:"));
+    EXPECT_TRUE(script.keys.empty());
+    EXPECT_EQ(ed.view.scrollX, 0) << "the arrow on the port was not acted on";
+    runFrame(ed);
+    EXPECT_EQ(ed.view.scrollX, 1) << "the request is taken once";
+
+    requestClose(pc);
+    typeLater("y\r");
+    try {
+        runFrame(ed);
+        ADD_FAILURE() << "a yes did not end the program";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
 }
 
 // Each question key asks its own question; the answers given leave the map as it was.
@@ -590,13 +617,29 @@ TEST_P(RecoveryMenuTest, OneSavesAndComesBackToTheMenu) {
     }
 }
 
-// A failure while the menu is open is not taken by the menu again: it ends the program.
-// The menu opens as the runtime opens it, for a failed step.
-TEST_P(RecoveryMenuTest, AFailingSaveEndsTheProgram) {
+// A save from the menu that fails shows the menu again with the save's code, however often
+// it fails, so that the map is not lost: here a folder that does not exist (76), then a
+// full disk (61, injected into the first line written), then a save that works and "3".
+TEST_P(RecoveryMenuTest, AFailingSaveShowsTheMenuAgainWithItsCode) {
     makeMap(2, 1);
+    frameRateTimerOff(ed);
+    pc.injected[static_cast<int>(FailKind::write)] = InjectedFailure{1, 61};
     typeNow("1");
-    typeLater("0\rno/such/folder/map.c\r");
-    EXPECT_THROW(Retry::run(pc, [] { Failure::raise(61); }), FatalFailure);
+    typeLater("0\rno/such/folder/map.c\r1" "0\rfull.c\r1" "0\rsaved.c\r3");
+    try {
+        Retry::run(pc, [] { Failure::raise(57); });
+        ADD_FAILURE() << "the menu returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    // The menu waits for its choice after each save: the codes it showed then.
+    std::vector<std::string> codesAtChoices;
+    for (size_t i = 0; i < script.row25AtWaits.size(); ++i)
+        if (script.row25AtWaits[i] == ":") codesAtChoices.push_back(script.row20AtWaits[i].substr(15));
+    EXPECT_EQ(codesAtChoices, (std::vector<std::string>{"76", "61", "57"}));
+    EXPECT_FALSE(std::filesystem::exists("full.c"));
+    EXPECT_TRUE(std::filesystem::exists("saved.c"));
+    EXPECT_FALSE(pc.timer.enabled) << "the failed step's report state";
 }
 
 // The menu is the runtime's failure handler: "2" runs the failed step again from its

@@ -99,6 +99,8 @@ TEST(ConsoleAnswers, NumberAnswers) {
         {"1 2", NumberParse::redo, 0},       {"abc", NumberParse::redo, 0},
         {"-", NumberParse::redo, 0},         {".", NumberParse::redo, 0},
         {"- 5", NumberParse::redo, 0},       {"\t5", NumberParse::redo, 0},
+        {"999999", NumberParse::overflow, 0}, {"-0", NumberParse::ok, 0},
+        {"007", NumberParse::ok, 7},         {"7e0", NumberParse::ok, 7},
     };
     for (const Case& c : cases) {
         int16_t value = 12345;
@@ -106,6 +108,27 @@ TEST(ConsoleAnswers, NumberAnswers) {
         if (c.result == NumberParse::ok) {
             EXPECT_EQ(value, c.value) << '"' << c.answer << '"';
         }
+    }
+}
+
+// Hundreds of digits: the number is converted to the nearest double from all of them, then
+// rounded.
+TEST(ConsoleAnswers, LongNumberAnswers) {
+    const std::string zeros(600, '0');
+    struct Case {
+        std::string answer;
+        int16_t value;
+    };
+    const Case cases[] = {
+        {zeros + "12.7" + zeros, 13},
+        {"-" + zeros + "3.5" + zeros, -4},
+        {"0.5" + zeros + "1", 0},  // the nearest double is the half itself: to even
+        {"0." + zeros + "1e603", 100},
+    };
+    for (const Case& c : cases) {
+        int16_t value = 12345;
+        EXPECT_EQ(Console::parseNumberAnswer(c.answer, value), Console::NumberParse::ok) << c.answer.size();
+        EXPECT_EQ(value, c.value) << c.answer.substr(0, 4);
     }
 }
 

@@ -412,4 +412,42 @@ TEST_F(DosFileTest, WorkFileIsOnlyAPlainFileOfItsOwn) {
     EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_NONBLOCK, 0);
 }
 
+// A save must not replace the work file or the tileset, however the name is spelled: the
+// same file by device and inode (links, hard links, other paths), and for a file not there
+// yet the same place once the folders are resolved.
+TEST_F(DosFileTest, NamesOfTheSameFile) {
+    ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+    put("work.dat", "records");
+    ASSERT_EQ(::link(path("work.dat").c_str(), path("hard.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("work.dat", path("soft.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", path("subLink").c_str()), 0);
+    put("other.dat", "records");
+    struct Case {
+        std::string name, other;
+        bool same;
+    };
+    const Case cases[] = {
+        {path("work.dat"), path("work.dat"), true},
+        {path("sub/../work.dat"), path("work.dat"), true},
+        {path("hard.dat"), path("work.dat"), true},
+        {path("soft.dat"), path("work.dat"), true},
+        {path("other.dat"), path("work.dat"), false},    // the same bytes are not the same file
+        {path("new.dat"), path("work.dat"), false},      // one of them exists
+        {path("subLink/../sub/new.dat"), path("sub/new.dat"), true},  // neither exists yet
+        {path("sub/new.dat"), path("new.dat"), false},
+        {path("nofolder/new.dat"), path("new.dat"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.other);
+        EXPECT_EQ(DosFile::namesSameFile(c.name, c.other), c.same);
+    }
+
+    std::string bytes;
+    DosFile::FileIdentity read;
+    ASSERT_TRUE(DosFile::readWholeFile(path("soft.dat"), bytes, &read));
+    const DosFile::FileIdentity now = DosFile::identify(path("hard.dat"));
+    EXPECT_TRUE(read.known && now.known && read.device == now.device && read.inode == now.inode);
+    EXPECT_FALSE(DosFile::identify(path("new.dat")).known);
+}
+
 }  // namespace

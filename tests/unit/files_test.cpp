@@ -277,7 +277,7 @@ TEST_F(FilesTest, SectionsPastTheMapWriteZeroEntriesWithoutReading) {
     WorkFile::open(*ed.pc, ed.map);
     const unsigned char junk[8] = {0x0F, 0, 1, 0, 1, 0, 0xFF, 0x03};
     for (int i = 800; i < 800 + 64 * 64; ++i)
-        DosFile::writeAt(pc, ed.map.workFile, 8u * i, junk, 8, FailKind::workWrite);
+        DosFile::writeAt(pc, ed.map.workFile.file, 8u * i, junk, 8, FailKind::workWrite);
     auto cellAt = [](int x, int y) { return MapCell{0, 0, 0, static_cast<int16_t>(1 + x + 40 * y)}; };
     makeMap(40, 20, cellAt);
     const std::vector<std::string> lines = crlfLines(exportAs("wide.c", 1, 2, 1));

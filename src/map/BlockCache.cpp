@@ -1,0 +1,362 @@
+#include "map/BlockCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "pc/Failure.h"
+
+// A block whose bytes were all read from the file is `fetched`. One that was only written
+// (a sweep that writes every cell, such as a load or a clear) is not read first: its right
+// bytes are the contiguous range written into it, its dirty range, and it is read from the
+// file only when a cell outside that range is wanted or written. At a write-back such a
+// block is dropped, unless it was written whole.
+
+namespace {
+
+constexpr uint64_t freeSlot = UINT64_MAX;
+constexpr uint64_t reservedSlot = UINT64_MAX - 1;  // taken for a block being read in
+constexpr uint32_t noSlot = UINT32_MAX;
+// Misses in a row read this many blocks in one transfer (1 MiB with 64 KiB blocks); a
+// quarter of the cache at most, so that a read-ahead never pushes out the blocks in use.
+constexpr uint32_t readAheadBlocks = 16;
+constexpr size_t zeroWriteBytes = 1 << 20;
+
+[[noreturn]] void raiseErrno() { Failure::raise(Failure::codeForErrno(errno)); }
+
+// Reads `size` bytes at `offset` into the iovecs; bytes past the end of the file read as
+// zero.
+void readVector(BlockCache& cache, uint64_t offset, iovec* parts, int count) {
+    while (count > 0) {
+        ++cache.transfers;
+        const ssize_t n = ::preadv(cache.file.fd, parts, std::min(count, IOV_MAX), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raiseErrno();
+        }
+        if (n == 0) {
+            for (int i = 0; i < count; ++i) std::memset(parts[i].iov_base, 0, parts[i].iov_len);
+            return;
+        }
+        offset += static_cast<uint64_t>(n);
+        for (size_t done = static_cast<size_t>(n); count > 0 && done > 0;) {
+            const size_t take = std::min(done, parts->iov_len);
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + take;
+            parts->iov_len -= take;
+            done -= take;
+            if (parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+        }
+    }
+}
+
+void writeVector(BlockCache& cache, uint64_t offset, iovec* parts, int count) {
+    while (count > 0) {
+        ++cache.transfers;
+        const ssize_t n = ::pwritev(cache.file.fd, parts, std::min(count, IOV_MAX), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raiseErrno();
+        }
+        offset += static_cast<uint64_t>(n);
+        cache.fileBytes = std::max(cache.fileBytes, offset);
+        for (size_t done = static_cast<size_t>(n); count > 0 && done > 0;) {
+            const size_t take = std::min(done, parts->iov_len);
+            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + take;
+            parts->iov_len -= take;
+            done -= take;
+            if (parts->iov_len == 0) {
+                ++parts;
+                --count;
+            }
+        }
+    }
+}
+
+uint64_t blockStart(const BlockCache& cache, uint64_t index) { return index * cache.blockBytes; }
+
+bool isDirty(const CachedBlock& block) { return block.dirtyEnd > block.dirtyBegin; }
+
+void touch(BlockCache& cache, uint32_t slot) {
+    cache.slots[slot].lastUse = ++cache.useClock;
+    cache.lastSlot = slot;
+}
+
+uint32_t findSlot(const BlockCache& cache, uint64_t index) {
+    if (cache.lastSlot != noSlot && cache.slots[cache.lastSlot].index == index) return cache.lastSlot;
+    const auto found = cache.slotOf.find(index);
+    return found == cache.slotOf.end() ? noSlot : found->second;
+}
+
+void release(BlockCache& cache, uint32_t slot) {
+    CachedBlock& block = cache.slots[slot];
+    if (block.index < reservedSlot) cache.slotOf.erase(block.index);
+    block.index = freeSlot;
+    block.fetched = false;
+    block.dirtyBegin = block.dirtyEnd = 0;
+    if (cache.lastSlot == slot) cache.lastSlot = noSlot;
+}
+
+// A slot whose buffer can take a new block: a free one, a new one while the bound allows,
+// or the least recently used one. A dirty victim makes everything be written back first,
+// so that the write is one of a few large ones.
+uint32_t takeSlot(BlockCache& cache) {
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index == freeSlot) return i;
+    if (cache.slots.size() < cache.blockLimit) {
+        cache.slots.reserve(cache.blockLimit);
+        cache.slots.emplace_back();
+        CachedBlock& block = cache.slots.back();
+        block.index = freeSlot;
+        block.bytes = std::make_unique_for_overwrite<uint8_t[]>(cache.blockBytes);
+        cache.heldBytes += cache.blockBytes;
+        return static_cast<uint32_t>(cache.slots.size() - 1);
+    }
+    uint32_t victim = noSlot;
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index != reservedSlot &&
+            (victim == noSlot || cache.slots[i].lastUse < cache.slots[victim].lastUse))
+            victim = i;
+    if (isDirty(cache.slots[victim])) BlockCaches::writeBack(cache);
+    release(cache, victim);
+    return victim;
+}
+
+void install(BlockCache& cache, uint32_t slot, uint64_t index, bool fetched) {
+    CachedBlock& block = cache.slots[slot];
+    block.index = index;
+    block.fetched = fetched;
+    block.dirtyBegin = block.dirtyEnd = 0;
+    block.lastUse = ++cache.useClock;
+    cache.slotOf[index] = slot;
+}
+
+// Reads the block `index` into the cache, with the blocks along the direction of the
+// misses before it. Returns its slot.
+uint32_t readIn(BlockCache& cache, uint64_t index) {
+    uint64_t first = index, last = index;
+    const uint32_t ahead = std::min(readAheadBlocks, std::max<uint32_t>(cache.blockLimit / 4, 1));
+    const uint64_t fileBlocks = (cache.fileBytes + cache.blockBytes - 1) / cache.blockBytes;
+    if (cache.lastMiss != UINT64_MAX && index == cache.lastMiss + 1) {
+        while (last + 1 < fileBlocks && last - first + 1 < ahead && findSlot(cache, last + 1) == noSlot) ++last;
+    } else if (cache.lastMiss != UINT64_MAX && index + 1 == cache.lastMiss) {
+        while (first > 0 && last - first + 1 < ahead && findSlot(cache, first - 1) == noSlot) --first;
+    }
+    cache.lastMiss = index > cache.lastMiss || cache.lastMiss == UINT64_MAX ? last : first;
+
+    uint32_t taken[readAheadBlocks];
+    iovec parts[readAheadBlocks];
+    const int count = static_cast<int>(last - first + 1);
+    int reserved = 0;
+    try {
+        for (; reserved < count; ++reserved) {
+            taken[reserved] = takeSlot(cache);
+            cache.slots[taken[reserved]].index = reservedSlot;
+            parts[reserved] = iovec{cache.slots[taken[reserved]].bytes.get(), cache.blockBytes};
+        }
+        if (blockStart(cache, first) >= cache.fileBytes) {
+            for (int i = 0; i < count; ++i) std::memset(parts[i].iov_base, 0, cache.blockBytes);
+        } else {
+            readVector(cache, blockStart(cache, first), parts, count);
+        }
+    } catch (...) {
+        for (int i = 0; i < reserved; ++i) cache.slots[taken[i]].index = freeSlot;
+        throw;
+    }
+    for (int i = 0; i < count; ++i) install(cache, taken[i], first + static_cast<uint64_t>(i), true);
+    return taken[index - first];
+}
+
+// Reads the parts of an unfetched block that were not written into it.
+void fetch(BlockCache& cache, CachedBlock& block) {
+    const uint64_t start = blockStart(cache, block.index);
+    iovec before{block.bytes.get(), block.dirtyBegin};
+    iovec after{block.bytes.get() + block.dirtyEnd, cache.blockBytes - block.dirtyEnd};
+    if (block.dirtyEnd == block.dirtyBegin) {
+        before.iov_len = cache.blockBytes;
+        after.iov_len = 0;
+    }
+    if (before.iov_len > 0) readVector(cache, start, &before, 1);
+    if (after.iov_len > 0) readVector(cache, start + block.dirtyEnd, &after, 1);
+    block.fetched = true;
+}
+
+}  // namespace
+
+BlockCache::BlockCache(BlockCache&& other) noexcept
+    : file(std::move(other.file)), fileBytes(other.fileBytes), blockBytes(other.blockBytes),
+      blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
+      heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
+      lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers) {
+    other.slots.clear();
+    other.slotOf.clear();
+    other.heldBytes = 0;
+    other.dirtyBlocks = 0;
+    other.lastSlot = noSlot;
+}
+
+BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
+    if (this != &other) {
+        try {
+            BlockCaches::writeBack(*this);
+        } catch (const RuntimeFailure&) {
+        }
+        file = std::move(other.file);
+        fileBytes = other.fileBytes;
+        blockBytes = other.blockBytes;
+        blockLimit = other.blockLimit;
+        slots = std::move(other.slots);
+        slotOf = std::move(other.slotOf);
+        heldBytes = other.heldBytes;
+        dirtyBlocks = other.dirtyBlocks;
+        useClock = other.useClock;
+        lastMiss = other.lastMiss;
+        lastSlot = other.lastSlot;
+        transfers = other.transfers;
+        other.slots.clear();
+        other.slotOf.clear();
+        other.heldBytes = 0;
+        other.dirtyBlocks = 0;
+        other.lastSlot = noSlot;
+    }
+    return *this;
+}
+
+BlockCache::~BlockCache() {
+    try {
+        BlockCaches::writeBack(*this);
+    } catch (const RuntimeFailure&) {
+    }
+}
+
+namespace BlockCaches {
+
+BlockCache open(Machine& pc, const std::string& name) {
+    BlockCache cache;
+    cache.file = DosFile::openReadWrite(pc, name);
+    struct stat info {};
+    if (::fstat(cache.file.fd, &info) != 0) raiseErrno();
+    cache.fileBytes = static_cast<uint64_t>(info.st_size);
+    return cache;
+}
+
+void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit) {
+    cache.blockBytes = std::max<uint32_t>(blockBytes / 8 * 8, 8);
+    cache.blockLimit = std::max<uint32_t>(limit, 1);
+}
+
+void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+    const uint64_t index = offset / cache.blockBytes;
+    const uint32_t pos = static_cast<uint32_t>(offset % cache.blockBytes);
+    uint32_t slot = findSlot(cache, index);
+    if (slot == noSlot) slot = readIn(cache, index);
+    CachedBlock& block = cache.slots[slot];
+    if (!block.fetched && (pos < block.dirtyBegin || pos + 8 > block.dirtyEnd)) fetch(cache, block);
+    std::memcpy(record, block.bytes.get() + pos, 8);
+    touch(cache, slot);
+}
+
+void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
+    const uint64_t index = offset / cache.blockBytes;
+    const uint32_t pos = static_cast<uint32_t>(offset % cache.blockBytes);
+    uint32_t slot = findSlot(cache, index);
+    if (slot == noSlot) {
+        slot = takeSlot(cache);
+        // Past the end of the file the block's bytes are all zero without a read.
+        const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
+        if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
+        install(cache, slot, index, pastEnd);
+        cache.lastMiss = index;
+    }
+    CachedBlock& block = cache.slots[slot];
+    const bool dirty = isDirty(block);
+    if (!block.fetched && dirty && (pos + 8 < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
+    std::memcpy(block.bytes.get() + pos, record, 8);
+    if (!dirty) {
+        block.dirtyBegin = pos;
+        block.dirtyEnd = pos + 8;
+        ++cache.dirtyBlocks;
+    } else {
+        block.dirtyBegin = std::min(block.dirtyBegin, pos);
+        block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
+    }
+    touch(cache, slot);
+}
+
+void writeBack(BlockCache& cache) {
+    if (cache.dirtyBlocks == 0) return;
+    std::vector<uint32_t> dirty;
+    dirty.reserve(cache.dirtyBlocks);
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index < reservedSlot && isDirty(cache.slots[i])) dirty.push_back(i);
+    std::sort(dirty.begin(), dirty.end(),
+              [&](uint32_t a, uint32_t b) { return cache.slots[a].index < cache.slots[b].index; });
+
+    std::vector<iovec> parts;
+    parts.reserve(dirty.size());
+    for (size_t first = 0; first < dirty.size();) {
+        // A run: each block written to its end and the next one from its start.
+        size_t last = first;
+        while (last + 1 < dirty.size()) {
+            const CachedBlock& a = cache.slots[dirty[last]];
+            const CachedBlock& b = cache.slots[dirty[last + 1]];
+            if (b.index != a.index + 1 || a.dirtyEnd != cache.blockBytes || b.dirtyBegin != 0) break;
+            ++last;
+        }
+        parts.clear();
+        for (size_t i = first; i <= last; ++i) {
+            const CachedBlock& block = cache.slots[dirty[i]];
+            parts.push_back(iovec{block.bytes.get() + block.dirtyBegin, block.dirtyEnd - block.dirtyBegin});
+        }
+        const CachedBlock& head = cache.slots[dirty[first]];
+        writeVector(cache, blockStart(cache, head.index) + head.dirtyBegin, parts.data(), static_cast<int>(parts.size()));
+        // Written: an unfetched block keeps its written bytes, which are now the file's too.
+        for (size_t i = first; i <= last; ++i) {
+            CachedBlock& block = cache.slots[dirty[i]];
+            if (!block.fetched && (block.dirtyBegin != 0 || block.dirtyEnd != cache.blockBytes)) {
+                release(cache, dirty[i]);
+            } else {
+                block.fetched = true;
+                block.dirtyBegin = block.dirtyEnd = 0;
+            }
+            --cache.dirtyBlocks;
+        }
+        first = last + 1;
+    }
+}
+
+void zeroFill(BlockCache& cache, uint64_t bytes) {
+    writeBack(cache);
+    for (uint32_t i = 0; i < cache.slots.size(); ++i) release(cache, i);
+    const uint64_t held = std::min(cache.fileBytes, bytes);
+    if (held > 0) {
+        const std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(held, zeroWriteBytes)), 0);
+        for (uint64_t offset = 0; offset < held;) {
+            iovec part{const_cast<uint8_t*>(zeros.data()),
+                       static_cast<size_t>(std::min<uint64_t>(zeros.size(), held - offset))};
+            writeVector(cache, offset, &part, 1);
+            offset += zeros.size();
+        }
+    }
+    if (bytes > cache.fileBytes) {
+        ++cache.transfers;
+        while (::ftruncate(cache.file.fd, static_cast<off_t>(bytes)) != 0)
+            if (errno != EINTR) raiseErrno();
+        cache.fileBytes = bytes;
+    }
+}
+
+uint64_t countHeldBytes(const BlockCache& cache) {
+    uint64_t bytes = 0;
+    for (const CachedBlock& block : cache.slots)
+        if (block.bytes) bytes += cache.blockBytes;
+    return bytes;
+}
+
+}  // namespace BlockCaches

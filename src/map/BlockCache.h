@@ -1,0 +1,81 @@
+// The work file with a bounded cache of whole blocks of its bytes. A sweep over the map
+// then costs a few large transfers instead of one system call per cell: a block is read
+// when a cell in it is first needed (with the blocks after it, or before it, when the
+// misses run along the file), and written back in runs of neighbouring blocks.
+//
+// Only the bytes that were written go back to the file, so the file's bytes and its size are
+// those that one positioned write per record would leave. The program holds the work file
+// locked, so nothing else changes it under the cache.
+//
+// A transfer that fails throws RuntimeFailure and leaves the cache as it was before the
+// call: repeating the call repeats the transfer. Injected failures are not counted here;
+// the map store counts them per cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "pc/DosFile.h"
+
+struct CachedBlock {
+    uint64_t index = 0;                 // block number: the block holds bytes index * blockBytes..
+    std::unique_ptr<uint8_t[]> bytes;   // blockBytes bytes, or nullptr for a free slot
+    bool fetched = false;               // the bytes outside the dirty range are the file's
+    uint32_t dirtyBegin = 0, dirtyEnd = 0;  // bytes written since the last write-back; empty when equal
+    uint64_t lastUse = 0;
+};
+
+struct BlockCache {
+    ByteFile file;
+    uint64_t fileBytes = 0;             // the file's size: its own at opening, grown by write-backs
+    uint32_t blockBytes = 64 * 1024;    // a multiple of the 8-byte record
+    uint32_t blockLimit = 128;          // 8 MiB of blocks at most
+    std::vector<CachedBlock> slots;
+    std::unordered_map<uint64_t, uint32_t> slotOf;  // block number -> slot
+    uint64_t heldBytes = 0;             // bytes of block buffers allocated
+    uint32_t dirtyBlocks = 0;
+    uint64_t useClock = 0;
+    uint64_t lastMiss = UINT64_MAX;     // block number of the last miss: misses in a row read ahead
+    uint32_t lastSlot = UINT32_MAX;     // slot of the last access, checked before the table
+    uint64_t transfers = 0;             // system calls made, for the benchmarks
+
+    BlockCache() = default;
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+    BlockCache(BlockCache&& other) noexcept;
+    // Writes its own blocks back first (ignoring failures), then takes the other's file.
+    BlockCache& operator=(BlockCache&& other) noexcept;
+    // Writes back what it holds; a failure is ignored: the work file is scratch, its map is
+    // gone with the program either way.
+    ~BlockCache();
+};
+
+namespace BlockCaches {
+// Opens the file (DosFile::openReadWrite) and starts with an empty cache.
+BlockCache open(Machine& pc, const std::string& name);
+// Sets the bound: at most `limit` blocks of `blockBytes` bytes (a multiple of 8). Only on
+// an empty cache.
+void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit);
+
+// The 8 bytes at `offset` (a multiple of 8); past the end of the file they read as zero.
+void read(BlockCache& cache, uint64_t offset, uint8_t record[8]);
+// Replaces the 8 bytes at `offset` (a multiple of 8) in the cache; they reach the file at
+// the next write-back.
+void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]);
+// Writes every written byte to the file, in runs of neighbouring blocks. Cheap when nothing
+// was written.
+void writeBack(BlockCache& cache);
+inline bool holdsWrites(const BlockCache& cache) { return cache.dirtyBlocks != 0; }
+// Makes the first `bytes` bytes of the file zero: zero records written in large writes over
+// the part the file already holds, the rest by extending the file, whose new part reads as
+// zero. A longer file keeps its bytes past `bytes`. The cache is written back and emptied
+// first.
+void zeroFill(BlockCache& cache, uint64_t bytes);
+
+// The block buffers the cache holds, counted afresh from its slots (the accounting is
+// heldBytes).
+uint64_t countHeldBytes(const BlockCache& cache);
+}  // namespace BlockCaches

@@ -1,0 +1,314 @@
+// The work file's block cache against a plain model of the file's bytes, and whole-map
+// sweeps in the work file whose failures at block boundaries are resumed with "2".
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "commands/Commands.h"
+#include "commands/FrameRate.h"
+#include "commands/SaveLoad.h"
+#include "desktop/Desktop.h"
+#include "map/BlockCache.h"
+#include "map/MapStore.h"
+#include "pc/Failure.h"
+#include "pc/Keyboard.h"
+#include "pc/Machine.h"
+#include "shell/Editor.h"
+#include "shell/EditorState.h"
+#include "support/TestEditor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> fileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string fileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct InTempFolder : ::testing::Test {
+    fs::path previous = fs::current_path();
+    fs::path folder;
+    void SetUp() override {
+        char pattern[] = "/tmp/block_cache_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        fs::current_path(folder);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+};
+
+// The file as one positioned write per record would leave it.
+struct FileModel {
+    std::vector<uint8_t> bytes;
+    void write(uint64_t offset, const uint8_t record[8]) {
+        if (bytes.size() < offset + 8) bytes.resize(offset + 8, 0);
+        std::memcpy(bytes.data() + offset, record, 8);
+    }
+    void read(uint64_t offset, uint8_t record[8]) const {
+        for (int i = 0; i < 8; ++i) record[i] = offset + i < bytes.size() ? bytes[offset + i] : 0;
+    }
+};
+
+using BlockCacheTest = InTempFolder;
+
+// Sweeps forward, backward, down a column and at random, reading and writing, with a cache
+// of 4 blocks of 64 bytes over a file of 80 blocks that starts with bytes of its own: every
+// read gives the model's bytes, the accounting matches the buffers held and stays within
+// the bound, and after each write-back the file is the model, its size included.
+TEST_F(BlockCacheTest, AgreesWithOneTransferPerRecordAndKeepsItsBound) {
+    FileModel model;
+    model.bytes.assign(1000, 0x5A);  // an older, shorter map: the cache must not lose it
+    std::ofstream("work.dat", std::ios::binary).write(reinterpret_cast<const char*>(model.bytes.data()), 1000);
+    Machine pc;
+    resetMachine(pc, Host{});
+    BlockCache cache = BlockCaches::open(pc, "work.dat");
+    BlockCaches::setBound(cache, 64, 4);
+
+    const uint64_t records = 80 * 64 / 8;
+    std::mt19937 random(14);
+    std::vector<uint64_t> order;
+    for (uint64_t r = 0; r < records; ++r) order.push_back(r);                 // along the rows
+    for (uint64_t r = records; r-- > 0;) order.push_back(r);                   // backward
+    for (uint64_t c = 0; c < 16; ++c)
+        for (uint64_t r = c; r < records; r += 16) order.push_back(r);         // down the columns
+    for (int i = 0; i < 2000; ++i) order.push_back(random() % records);        // anywhere
+
+    int step = 0;
+    for (uint64_t r : order) {
+        const uint64_t offset = 8 * r;
+        uint8_t want[8], got[8];
+        model.read(offset, want);
+        BlockCaches::read(cache, offset, got);
+        ASSERT_EQ(std::memcmp(want, got, 8), 0) << "record " << r << " at step " << step;
+        if (random() % 3 != 0) {
+            uint8_t record[8];
+            for (uint8_t& b : record) b = static_cast<uint8_t>(random());
+            model.write(offset, record);
+            BlockCaches::write(cache, offset, record);
+        }
+        ASSERT_EQ(cache.heldBytes, BlockCaches::countHeldBytes(cache)) << "step " << step;
+        ASSERT_LE(cache.heldBytes, 4u * 64u) << "step " << step;
+        if (++step % 500 == 0) {
+            BlockCaches::writeBack(cache);
+            ASSERT_EQ(fileBytes("work.dat"), model.bytes) << "after step " << step;
+        }
+    }
+    BlockCaches::writeBack(cache);
+    EXPECT_EQ(fileBytes("work.dat"), model.bytes);
+}
+
+// A sweep that only writes reads nothing, and its write-backs are runs of whole blocks.
+TEST_F(BlockCacheTest, AWritingSweepIsAFewLargeWrites) {
+    Machine pc;
+    resetMachine(pc, Host{});
+    BlockCache cache = BlockCaches::open(pc, "work.dat");
+    const uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint64_t records = 4 * 1024 * 1024;  // 32 MiB: four times the cache
+    for (uint64_t r = 0; r < records; ++r) BlockCaches::write(cache, 8 * r, record);
+    BlockCaches::writeBack(cache);
+    EXPECT_LE(cache.transfers, 8u);
+    EXPECT_EQ(fs::file_size("work.dat"), 8 * records);
+    EXPECT_LE(cache.heldBytes, 8u << 20);
+}
+
+TEST_F(BlockCacheTest, ZeroFillWritesOnlyWhatTheFileHeldAndNeverShortensIt) {
+    std::ofstream("work.dat", std::ios::binary) << std::string(100, 'x');
+    Machine pc;
+    resetMachine(pc, Host{});
+    BlockCache cache = BlockCaches::open(pc, "work.dat");
+    BlockCaches::zeroFill(cache, 40);
+    std::vector<uint8_t> expected(100, 'x');
+    std::fill(expected.begin(), expected.begin() + 40, 0);
+    EXPECT_EQ(fileBytes("work.dat"), expected) << "the bytes past the map stay";
+    BlockCaches::zeroFill(cache, 4096);
+    EXPECT_EQ(fileBytes("work.dat"), std::vector<uint8_t>(4096, 0)) << "extended with zeros";
+}
+
+// ---- Sweeps of the editor's commands with failures at block boundaries ---------------
+
+// Keys typed whenever the editor waits. A fault is armed after a number of checkpoints:
+// the work file's descriptor is swapped for one opened write-only (reads fail) or
+// read-only (writes fail), so the next block transfer of that kind fails for real. When
+// the recovery menu waits, the descriptor is put back and "2" typed.
+struct TypingHost {
+    std::deque<char> keys;
+    BlockCache* cache = nullptr;
+    int checkpointsToFault = 0;  // 0: none armed
+    int badMode = O_WRONLY;
+    int savedFd = -1;
+    int menusShown = 0;
+    rlimit sizeLimit{};
+    bool limitSet = false;
+};
+
+TypingHost& hostOf(Machine& pc) { return *static_cast<TypingHost*>(pc.host.context); }
+
+void armedFault(Machine& pc) {
+    TypingHost& host = hostOf(pc);
+    if (host.checkpointsToFault == 0 || --host.checkpointsToFault != 0) return;
+    host.savedFd = ::dup(host.cache->file.fd);
+    const int bad = ::open(WorkFile::fileName, host.badMode);
+    ::dup2(bad, host.cache->file.fd);
+    ::close(bad);
+}
+
+void typeNext(Machine& pc) {
+    TypingHost& host = hostOf(pc);
+    const bool menuWaits = std::memcmp(pc.textCells[19], "Error :", 7) == 0 && pc.textCells[24][0] == ':';
+    if (menuWaits) {
+        ++host.menusShown;
+        if (host.savedFd >= 0) {
+            ::dup2(host.savedFd, host.cache->file.fd);
+            ::close(host.savedFd);
+            host.savedFd = -1;
+        }
+        if (host.limitSet) {
+            ::setrlimit(RLIMIT_FSIZE, &host.sizeLimit);
+            host.limitSet = false;
+        }
+        Keyboard::typeKey(pc, '2');
+        return;
+    }
+    if (host.keys.empty()) throw std::runtime_error("the editor waits for a key the test did not type");
+    const char c = host.keys.front();
+    host.keys.pop_front();
+    Keyboard::typeKey(pc, static_cast<TypedKey>(static_cast<uint8_t>(c)));
+}
+
+struct SweepTest : InTempFolder {
+    Machine pc;
+    TypingHost typing;
+    EditorState ed;
+    static constexpr int width = 20, height = 20;
+
+    void SetUp() override {
+        InTempFolder::SetUp();
+        Host host;
+        host.context = &typing;
+        host.waitInput = typeNext;
+        host.poll = armedFault;
+        resetMachine(pc, host);
+        buildEditor(ed, pc, EditorShape{});
+        startFrameRateTimer(ed);
+        installRecoveryMenu(ed);
+        typing.cache = &ed.map.workFile;
+    }
+    void TearDown() override {
+        if (typing.limitSet) ::setrlimit(RLIMIT_FSIZE, &typing.sizeLimit);
+        ed.map = Map{};
+        InTempFolder::TearDown();
+    }
+    void type(const std::string& text) { typing.keys.insert(typing.keys.end(), text.begin(), text.end()); }
+
+    // A 20 x 20 map in a fresh work file, its cache 4 blocks of 32 cells.
+    void openMap() {
+        ed.map = Map{};
+        fs::remove(WorkFile::fileName);
+        ed.map.mapWidth = width;
+        ed.map.mapHeight = height;
+        WorkFile::open(pc, ed.map);
+        BlockCaches::setBound(ed.map.workFile, 32 * 8, 4);
+    }
+    void fillMap() {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                MapStore::putCell(pc, ed.map, x, y, MapCell{static_cast<int16_t>(x % 16), static_cast<int16_t>(y & 1), 0,
+                                                    static_cast<int16_t>(x + 20 * y)});
+        MapStore::writeBack(pc, ed.map);
+    }
+
+    // Shifts the map left and replaces tile 45, writing back after each as the frame does.
+    void sweep() {
+        type("3\r");
+        shiftMap(ed);
+        MapStore::writeBack(pc, ed.map);
+        ed.controls.leftBrush.tile = 45;
+        ed.controls.rightBrush = Brush{3, 1, 1, 7};
+        type("y\r");
+        replaceTile(ed);
+        MapStore::writeBack(pc, ed.map);
+    }
+    std::string exported() {
+        type("0\rout.c\r");
+        exportMap(ed);
+        EXPECT_TRUE(typing.keys.empty()) << "every key was asked for";
+        return fileText("out.c");
+    }
+};
+
+TEST_F(SweepTest, FailuresAtBlockBoundariesResumeToTheFaultFreeExport) {
+    openMap();
+    fillMap();
+    sweep();
+    const std::string faultFree = exported();
+    const std::vector<uint8_t> faultFreeFile = fileBytes(WorkFile::fileName);
+    ASSERT_NE(faultFree.find("0x3C07,"), std::string::npos) << "the replace found its tile";
+    ASSERT_EQ(typing.menusShown, 0);
+
+    // The sweep passes about 1200 checkpoints (one a cell, a few a question); the 13 blocks
+    // are read again and written back all along, as 4 fit in the cache.
+    for (const int badMode : {O_WRONLY, O_RDONLY}) {
+        for (const int checkpoints : {1, 40, 333, 390, 600, 777, 830}) {
+            SCOPED_TRACE(std::string(badMode == O_WRONLY ? "reads" : "writes") + " fail after " +
+                         std::to_string(checkpoints) + " checkpoints");
+            openMap();
+            fillMap();
+            typing.menusShown = 0;
+            typing.badMode = badMode;
+            typing.checkpointsToFault = checkpoints;
+            sweep();
+            EXPECT_EQ(typing.menusShown, 1) << "one block transfer failed and was repeated";
+            EXPECT_EQ(exported(), faultFree);
+            EXPECT_EQ(fileBytes(WorkFile::fileName), faultFreeFile);
+        }
+    }
+}
+
+// The file may not grow past 1000 bytes (a full disk, 61) while the map is written: the
+// cache of 4 blocks writes back as it goes, the write that crosses the limit fails, and "2",
+// with the limit lifted, repeats it.
+TEST_F(SweepTest, AFullDiskDuringAWriteBackIsRepeatedByResume) {
+    openMap();
+    fillMap();
+    sweep();
+    const std::string faultFree = exported();
+    const std::vector<uint8_t> faultFreeFile = fileBytes(WorkFile::fileName);
+
+    // The map's records end at byte 3200; a fresh work file is written from its start. The
+    // process is prepared as the front-ends prepare it, so the write past the limit fails.
+    Desktop::prepareProcess();
+    openMap();
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &typing.sizeLimit), 0);
+    rlimit small = typing.sizeLimit;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    typing.limitSet = true;
+    fillMap();
+    EXPECT_EQ(typing.menusShown, 1) << "the menu was shown and resumed";
+    EXPECT_EQ(fs::file_size(WorkFile::fileName), 3200u);
+    sweep();
+    EXPECT_EQ(exported(), faultFree);
+    EXPECT_EQ(fileBytes(WorkFile::fileName), faultFreeFile);
+}
+
+}  // namespace
