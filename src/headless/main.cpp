@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "desktop/Desktop.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
 #include "shell/Editor.h"
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
     }
 
     // The machine holds the whole screen memory: too large for the stack.
+    Desktop::prepareProcess();
+    run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
-    pc->freeMemoryBytes = measureFreeMemory();
     const int editorStatus = runEditor(*pc);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";

@@ -1,7 +1,6 @@
 #include "pc/DosFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -69,17 +68,6 @@ ByteFile::~ByteFile() {
 }
 
 namespace {
-
-// A write past the system's file-size limit (ulimit -f) raises SIGXFSZ, whose default is to
-// end the program and take the map with it; ignored, the write fails with EFBIG, which is a
-// full disk (61) like any other.
-void writesPastTheSizeLimitFail() {
-    static const bool ignored = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)ignored;
-}
 
 constexpr int endOfFileMark = 26;
 
@@ -292,7 +280,6 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -394,7 +381,6 @@ void finish(Machine& pc, TextFile& file) {
 
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     // The work file is written over at start-up: through a symbolic link that would be some

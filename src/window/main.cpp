@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/Desktop.h"
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
@@ -38,8 +39,8 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
     std::vector<TypedKey> replay;
     for (;;) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
+        frontEnd.freeMemoryBytes = Desktop::availableMemoryBytes();
         resetMachine(pc, FrontEnds::host(frontEnd));
-        pc.freeMemoryBytes = measureFreeMemory();
         const int status = runEditor(pc);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     Overlays::open(frontEnd->overlay);
     FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
+    Desktop::prepareProcess();
     auto pc = std::make_unique<Machine>();
     const int status = runInWindow(*frontEnd, *pc);
     Overlays::close(frontEnd->overlay);
