@@ -8,6 +8,7 @@
 #include "convert/MapData.h"
 #include "convert/Report.h"
 #include "convert/Tileset.h"
+#include "launch/CommandLine.h"
 
 #ifndef TILEMAP13_VERSION
 #define TILEMAP13_VERSION "unknown"
@@ -128,18 +129,8 @@ int main(int argc, char** argv) {
     addTilesetCommand(app, tileset);
     MapArguments map;
     addMapCommand(app, map);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return usageStatus;
-    }
+    // --help and --version print and end with 0; a usage error is one line and usageStatus.
+    if (const int status = CommandLine::parse(app, argc, argv); status >= 0) return status == 0 ? 0 : usageStatus;
     try {
         if (app.got_subcommand("tileset")) runTileset(tileset);
         if (app.got_subcommand("map")) return runMap(map);
