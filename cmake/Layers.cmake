@@ -4,7 +4,7 @@ set(LOWER_LAYERS pc map tileset display files)
 set(LAYER_USES_pc "")
 set(LAYER_USES_map pc)
 set(LAYER_USES_tileset pc)
-set(LAYER_USES_display tileset pc)
+set(LAYER_USES_display map tileset pc)
 set(LAYER_USES_files map tileset pc)
 
 # Each layer is also built as a shared library of its own, linked only to the layers it may
