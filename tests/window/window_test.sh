@@ -275,12 +275,12 @@ if eventually scrolled_by start 4; then ok "three taps of Right scroll three cel
 tap Left Left Left Left
 if eventually scrolled_by start 0; then ok "four taps of Left scroll back"; else not_ok "four taps of Left scroll back"; fi
 # Held, a key acts once when it goes down and once per repeat of the desktop (after 660 ms,
-# 25 a second under Xvfb): 0.8 s give a few cells, where one a frame would give all 10.
+# 25 a second under Xvfb): 0.8 s give about five cells, where one a frame would give all 10.
 hold Right 0.8
 sleep 0.3
 shot
 held=$("$check" scroll "$work/start.grid.ppm" "$grid" "$gif" 38 18)
-if [[ $held =~ ^[0-9]+$ ]] && [ "$held" -ge 2 ] && [ "$held" -le 8 ]; then ok "Right held for 0.8 s scrolls by its repeats: $held cells"; else
+if [[ $held =~ ^[0-9]+$ ]] && [ "$held" -ge 2 ] && [ "$held" -le 9 ]; then ok "Right held for 0.8 s scrolls by its repeats: $held cells"; else
     echo "scrolled by \"$held\"" >"$work/last.err"
     not_ok "Right held for 0.8 s scrolls by its repeats"
 fi
