@@ -9,6 +9,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "pc/Failure.h"
@@ -184,6 +185,14 @@ std::string placeOf(const std::string& name) {
     return (place == "/" ? "" : place) + "/" + base;
 }
 
+// The blocks free to a program without special rights: what a write can count on.
+void requireFreeSpaceOn(int fd, uint64_t bytes) {
+    struct statvfs disk {};
+    if (bytes == 0 || fd < 0 || ::fstatvfs(fd, &disk) != 0) return;
+    const uint64_t freeBytes = static_cast<uint64_t>(disk.f_bavail) * static_cast<uint64_t>(disk.f_frsize);
+    if (freeBytes < bytes) Failure::raise(61);
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -197,6 +206,10 @@ namespace DosFile {
 void checkInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
     if (injected.remaining <= 0) return;
+    if (injected.passing > 0) {
+        --injected.passing;
+        return;
+    }
     --injected.remaining;
     // A failure injected without a code is a device error.
     Failure::raise(injected.code != 0 ? injected.code : 57);
@@ -420,6 +433,12 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     ByteFile file;
     file.fd = fd;
     return file;
+}
+
+void requireFreeSpace(const ByteFile& file, uint64_t bytes) { requireFreeSpaceOn(file.fd, bytes); }
+
+void requireFreeSpace(const TextFile& file, uint64_t bytes) {
+    if (file.stream) requireFreeSpaceOn(fileno(file.stream), bytes);
 }
 
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind) {

@@ -54,7 +54,8 @@ enum class ItemKind {
 };
 
 namespace DosFile {
-// Throws the failure of kind `kind` if one is injected (and counts it down).
+// Throws the failure of kind `kind` if one is injected and no more operations are to pass
+// first (and counts them down).
 void checkInjected(Machine& pc, FailKind kind);
 
 // Opens a text file for reading (failure kind open).
@@ -80,6 +81,12 @@ void finish(Machine& pc, TextFile& file);
 // locks it for this program: a file that another program holds this way is failure 55. A
 // name that is a symbolic link, a folder, a pipe or a device is failure 75.
 ByteFile openReadWrite(Machine& pc, const std::string& name);
+// Failure 61 (disk full) when the file system that holds the open file has fewer than
+// `bytes` bytes free for this program: a write that needs more would fail part way, after
+// hours for a huge file. A file system that gives no figure is taken to have room.
+void requireFreeSpace(const ByteFile& file, uint64_t bytes);
+void requireFreeSpace(const TextFile& file, uint64_t bytes);
+
 // Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind);

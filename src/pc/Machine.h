@@ -65,8 +65,9 @@ struct FrameTimer {
 enum class FailKind { open, read, write, workRead, workWrite, count };
 
 struct InjectedFailure {
-    int remaining = 0;
+    int remaining = 0;   // operations of the kind that fail, once `passing` have gone through
     int16_t code = 0;
+    int passing = 0;     // operations of the kind that succeed first
 };
 
 // The failure handler of Retry::run (pc/Retry.h): who decides, after a run-time failure,
