@@ -6,8 +6,8 @@
 struct EditorState;
 struct Brush;
 
-// Tests scanCode against 24, 25, 71, 73, 79, 81, 31, 38, 19, 18, 22 in this order and runs
-// the first command that matches; other values run nothing.
+// Runs the command of scanCode: O, P, Home, Page Up, End, Page Down (or their keypad
+// twins), S, L, R, E, U; other values run nothing.
 void dispatchCommand(EditorState& ed);
 
 // O and P: asks on row 25 and stores the number as the brush's palette bank, unchecked.

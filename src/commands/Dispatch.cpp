@@ -3,6 +3,7 @@
 #include "commands/Commands.h"
 #include "commands/SaveLoad.h"
 #include "display/Layout.h"
+#include "pc/ScanCodes.h"
 #include "pc/Screen.h"
 #include "shell/EditorState.h"
 
@@ -26,20 +27,22 @@ void loadCommand(EditorState& ed) {
 }  // namespace
 
 void dispatchCommand(EditorState& ed) {
-    // Scan codes of set 1; the shell has already taken 75, 77, 72, 80 and 16. Break codes
-    // (make + 128), Enter after an answer and every other key fall through to nothing.
+    // The shell has already taken the arrows and Q. Break codes, Enter after an answer and
+    // every other key fall through to nothing.
+    Brush& left = ed.controls.leftBrush;
+    Brush& right = ed.controls.rightBrush;
     switch (ed.controls.scanCode) {
-    case 24: askPaletteBank(ed, ed.controls.leftBrush, "Left Palette:"); break;    // O
-    case 25: askPaletteBank(ed, ed.controls.rightBrush, "Right Palette:"); break;  // P
-    case 71: toggleFlip(ed.controls.leftBrush.flipH); break;                       // Home, keypad 7
-    case 73: toggleFlip(ed.controls.rightBrush.flipH); break;                      // Page Up, keypad 9
-    case 79: toggleFlip(ed.controls.leftBrush.flipV); break;                       // End, keypad 1
-    case 81: toggleFlip(ed.controls.rightBrush.flipV); break;                      // Page Down, keypad 3
-    case 31: saveCommand(ed); break;                                      // S
-    case 38: loadCommand(ed); break;                                      // L
-    case 19: replaceTile(ed); break;                                      // R
-    case 18: shiftMap(ed); break;                                         // E
-    case 22: clearMap(ed); break;                                         // U
+    case ScanCodes::o: askPaletteBank(ed, left, "Left Palette:"); break;
+    case ScanCodes::p: askPaletteBank(ed, right, "Right Palette:"); break;
+    case ScanCodes::home: toggleFlip(left.flipH); break;
+    case ScanCodes::pageUp: toggleFlip(right.flipH); break;
+    case ScanCodes::end: toggleFlip(left.flipV); break;
+    case ScanCodes::pageDown: toggleFlip(right.flipV); break;
+    case ScanCodes::s: saveCommand(ed); break;
+    case ScanCodes::l: loadCommand(ed); break;
+    case ScanCodes::r: replaceTile(ed); break;
+    case ScanCodes::e: shiftMap(ed); break;
+    case ScanCodes::u: clearMap(ed); break;
     default: break;
     }
 }

@@ -7,6 +7,7 @@
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
+#include "pc/Timer.h"
 #include "shell/EditorState.h"
 
 namespace {
@@ -35,7 +36,7 @@ void showMenu(Machine& pc, int16_t failureCode) {
 // ends; the step that failed may have had it off (a question frame), so its state is put
 // back, also after a save that failed.
 void saveCurrent(EditorState& ed) {
-    const bool timerWasOn = ed.pc->timer.enabled;
+    const bool timerWasOn = Timer::isEnabled(*ed.pc);
     auto restoreTimer = [&] {
         if (timerWasOn)
             frameRateTimerOn(ed);

@@ -3,9 +3,12 @@
 // error saying what and where), 2 for a usage error.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <map>
 
+#include "convert/MapData.h"
 #include "convert/Report.h"
 #include "convert/Tileset.h"
+#include "launch/CommandLine.h"
 
 #ifndef TILEMAP13_VERSION
 #define TILEMAP13_VERSION "unknown"
@@ -30,7 +33,7 @@ struct TilesetArguments {
     TilesetOptions options;
 };
 
-void addTilesetArguments(CLI::App& app, TilesetArguments& c) {
+void addTilesetCommand(CLI::App& app, TilesetArguments& c) {
     CLI::App* sub = app.add_subcommand("tileset", "Make a GIF87a tileset from a PNG, GIF or BMP picture");
     sub->add_option("IN", c.in, "the picture: PNG (indexed, grey, RGB, RGBA), GIF (87a or 89a) or BMP")->required();
     sub->add_option("OUT", c.out, "the GIF87a file to write")->required();
@@ -56,6 +59,61 @@ void runTileset(TilesetArguments& c) {
     TilesetConversion::convert(c.in, c.out, c.options);
 }
 
+struct MapArguments {
+    std::string in, out, from, to;
+    std::vector<int> sections;
+    MapOptions options;
+};
+
+const std::map<std::string, MapFormat> formatNames = {
+    {"c", MapFormat::c}, {"dat", MapFormat::dat}, {"bin", MapFormat::bin}, {"h", MapFormat::h}};
+
+void addMapCommand(CLI::App& app, MapArguments& m) {
+    CLI::App* sub = app.add_subcommand("map", "Convert a map between the editor's files and toolchain outputs");
+    sub->add_option("IN", m.in, "the map to read")->required();
+    sub->add_option("OUT", m.out, "the file to write (h: OUT.h and OUT.c)")->required();
+    sub->add_option("--from", m.from, "the input's format, when its name does not tell")
+        ->check(CLI::IsMember({"c", "dat"}));
+    sub->add_option("--to", m.to, "the output's format, when its name does not tell")
+        ->check(CLI::IsMember({"c", "dat", "bin", "h"}));
+    sub->add_option("--sections", m.sections,
+                    "c: write mode 1 with SX x SY sections of 32 x 32; bin: 32 x 32 screen blocks")
+        ->expected(2)
+        ->check(CLI::Range(1, 1024));
+    sub->add_option("--tileset", m.options.tileset, "the tileset image the output names");
+    sub->add_option("--name", m.options.name, "h: the array's name, a C identifier (default map)");
+    sub->add_option("--remap", m.options.remap, "apply a tileset --pack table (OUT.tiles.txt) to the map");
+    sub->add_flag("--allow-carry", m.options.allowCarry,
+                  "write tiles above 1023 and banks outside 0..15 as the editor does, into the next bits");
+}
+
+// A format from the option, or else from the file name's extension; a usage error without either.
+bool resolveFormat(const std::string& option, const std::string& file, MapFormat& format) {
+    if (!option.empty()) {
+        format = formatNames.at(option);
+        return true;
+    }
+    return MapConversion::formatOf(file, format);
+}
+
+int runMap(MapArguments& m) {
+    if (!resolveFormat(m.from, m.in, m.options.from)) {
+        std::fprintf(stderr, "tilemap13-convert: %s: the name does not tell the format; give --from\n", m.in.c_str());
+        return usageStatus;
+    }
+    if (!resolveFormat(m.to, m.out, m.options.to)) {
+        std::fprintf(stderr, "tilemap13-convert: %s: the name does not tell the format; give --to\n", m.out.c_str());
+        return usageStatus;
+    }
+    if (m.sections.size() == 2) {
+        m.options.sections = true;
+        m.options.sectionsX = m.sections[0];
+        m.options.sectionsY = m.sections[1];
+    }
+    MapConversion::convert(m.in, m.out, m.options);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,21 +121,14 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("tilemap13-convert ") + TILEMAP13_VERSION);
     app.require_subcommand(1);
     TilesetArguments tileset;
-    addTilesetArguments(app, tileset);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return usageStatus;
-    }
+    addTilesetCommand(app, tileset);
+    MapArguments map;
+    addMapCommand(app, map);
+    // --help and --version print and end with 0; a usage error is one line and usageStatus.
+    if (const int status = CommandLine::parse(app, argc, argv); status >= 0) return status == 0 ? 0 : usageStatus;
     try {
         if (app.got_subcommand("tileset")) runTileset(tileset);
+        if (app.got_subcommand("map")) return runMap(map);
     } catch (const Refusal& refusal) {
         std::fprintf(stderr, "tilemap13-convert: %s\n", refusal.message.c_str());
         return refusedStatus;

@@ -32,9 +32,4 @@ std::string askTextOnStatusRow(Machine& pc, const char* prompt) {
     return value;
 }
 
-void flushKeyboard(Machine& pc) {
-    TypedKey key = 0;
-    while (Keyboard::takeKey(pc, key)) {
-    }
-    pc.pendingSecondByte = -1;
-}
+void flushKeyboard(Machine& pc) { Keyboard::flush(pc); }

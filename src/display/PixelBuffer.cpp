@@ -81,14 +81,15 @@ void drawTileOnScreen(Machine& pc, const TileBank& bank, int x, int y, int tile,
     // a -1 entry shows as 255, as in the buffers, and a tile outside the bank as colour 0.
     checkpoint(pc);
     const uint8_t* source = TileBanks::drawnTile(bank, tile, flipH > 0 ? 1 : 0, flipV > 0 ? 1 : 0);
+    // Rows and columns off the screen are skipped before the pixel's own clipping, so that a
+    // large tile costs only its visible part.
     for (int i = 0; i < bank.height; ++i) {
         const int sy = y + i;
         if (sy < 0 || sy >= screenHeight) continue;
         for (int j = 0; j < bank.width; ++j) {
             const int sx = x + j;
             if (sx < 0 || sx >= screenWidth) continue;
-            pc.screen[sy * screenWidth + sx] = source ? source[i * bank.width + j] : 0;
+            Screen::putPixel(pc, sx, sy, source ? source[i * bank.width + j] : 0);
         }
     }
-    Screen::touched(pc);
 }

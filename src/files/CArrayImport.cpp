@@ -65,14 +65,15 @@ std::string_view readEntry(Machine& pc, TextFile& file) {
 }
 
 // Characters 3 to 6 of the entry are its digits; "0x" is not examined.
+// The four bits of the digit d4 are flipV, flipH and the tile's bits 9 and 8.
 MapCell decodeEntry(std::string_view entry) {
     const int d3 = hexDigitValue(entry, 3), d4 = hexDigitValue(entry, 4);
     const int d5 = hexDigitValue(entry, 5), d6 = hexDigitValue(entry, 6);
     MapCell cell;
     cell.palette = static_cast<int16_t>(d3);
-    cell.flipV = static_cast<int16_t>(hexDigitBit(d4, 1));
-    cell.flipH = static_cast<int16_t>(hexDigitBit(d4, 2));
-    cell.tile = static_cast<int16_t>(hexDigitBit(d4, 3) * 512 + hexDigitBit(d4, 4) * 256 + d5 * 16 + d6);
+    cell.flipV = static_cast<int16_t>(d4 >> 3 & 1);
+    cell.flipH = static_cast<int16_t>(d4 >> 2 & 1);
+    cell.tile = static_cast<int16_t>((d4 & 3) * 256 + d5 * 16 + d6);
     return cell;
 }
 

@@ -40,15 +40,6 @@ std::string hexText(const MapCell& cell) {
     return text;
 }
 
-int hexDigitValue(std::string_view text, int position) {
-    if (position < 1 || static_cast<size_t>(position) > text.size()) return 0;
-    char c = text[position - 1];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'F') return 10 + (c - 'A');
-    if (c >= '0' && c <= '9') return c - '0';
-    return 0;
-}
-
 int hexDigitBit(int value, int position) {
     if (value < 0 || value > 15 || position < 1 || position > 4) return 0;
     return patterns[value][position - 1] == '1' ? 1 : 0;

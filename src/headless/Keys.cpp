@@ -3,7 +3,11 @@
 #include <charconv>
 #include <string>
 
+#include "pc/ScanCodes.h"
+
 namespace {
+
+using namespace ScanCodes;
 
 constexpr TypedKey typed(uint8_t character, uint8_t scan) {
     return static_cast<TypedKey>(character | scan << 8);
@@ -17,45 +21,44 @@ struct NamedKey {
 };
 
 const NamedKey namedKeys[] = {
-    {"ENTER", {28, typed(13, 28)}},
-    {"TAB", {15, typed(9, 15)}},
-    {"ESC", {1, 0}},
-    {"BACKSPACE", {14, typed(8, 14)}},
-    {"SPACE", {57, typed(' ', 57)}},
-    {"LEFT", {75, extended(75)}},
-    {"RIGHT", {77, extended(77)}},
-    {"UP", {72, extended(72)}},
-    {"DOWN", {80, extended(80)}},
-    {"HOME", {71, extended(71)}},
-    {"END", {79, extended(79)}},
-    {"PGUP", {73, extended(73)}},
-    {"PGDN", {81, extended(81)}},
-    {"INSERT", {82, extended(82)}},
-    {"DELETE", {83, extended(83)}},
-    {"F11", {87, 0}},
-    {"F12", {88, 0}},
-    {"LSHIFT", {42, 0}},
-    {"RSHIFT", {54, 0}},
-    {"CTRL", {29, 0}},
-    {"ALT", {56, 0}},
-    {"KP7", {71, typed('7', 71)}},
-    {"KP8", {72, typed('8', 72)}},
-    {"KP9", {73, typed('9', 73)}},
-    {"KP4", {75, typed('4', 75)}},
-    {"KP5", {76, typed('5', 76)}},
-    {"KP6", {77, typed('6', 77)}},
-    {"KP1", {79, typed('1', 79)}},
-    {"KP2", {80, typed('2', 80)}},
-    {"KP3", {81, typed('3', 81)}},
-    {"KP0", {82, typed('0', 82)}},
+    {"ENTER", {enter, typed(13, enter)}},
+    {"TAB", {tab, typed(9, tab)}},
+    {"ESC", {escape, 0}},
+    {"BACKSPACE", {backspace, typed(8, backspace)}},
+    {"SPACE", {space, typed(' ', space)}},
+    {"LEFT", {left, extended(left)}},
+    {"RIGHT", {right, extended(right)}},
+    {"UP", {up, extended(up)}},
+    {"DOWN", {down, extended(down)}},
+    {"HOME", {home, extended(home)}},
+    {"END", {end, extended(end)}},
+    {"PGUP", {pageUp, extended(pageUp)}},
+    {"PGDN", {pageDown, extended(pageDown)}},
+    {"INSERT", {insert, extended(insert)}},
+    {"DELETE", {del, extended(del)}},
+    {"F11", {f11, 0}},
+    {"F12", {f12, 0}},
+    {"LSHIFT", {leftShift, 0}},
+    {"RSHIFT", {rightShift, 0}},
+    {"CTRL", {control, 0}},
+    {"ALT", {alt, 0}},
+    {"KP7", {keypad7, typed('7', keypad7)}},
+    {"KP8", {keypad8, typed('8', keypad8)}},
+    {"KP9", {keypad9, typed('9', keypad9)}},
+    {"KP4", {keypad4, typed('4', keypad4)}},
+    {"KP5", {keypad5, typed('5', keypad5)}},
+    {"KP6", {keypad6, typed('6', keypad6)}},
+    {"KP1", {keypad1, typed('1', keypad1)}},
+    {"KP2", {keypad2, typed('2', keypad2)}},
+    {"KP3", {keypad3, typed('3', keypad3)}},
+    {"KP0", {keypad0, typed('0', keypad0)}},
 };
 
 // Make codes of the letter keys A..Z.
-const uint8_t letterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+const uint8_t letterCodes[26] = {a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z};
 
-// The digit keys 1..9 have make codes 2..10 and 0 has 11.
-uint8_t digitCode(char digit) { return digit == '0' ? 11 : static_cast<uint8_t>(digit - '0' + 1); }
+// The digit keys 1..9 have consecutive make codes, and 0 follows 9.
+uint8_t digitCode(char digit) { return digit == '0' ? digit0 : static_cast<uint8_t>(digit1 + (digit - '1')); }
 
 // The punctuation keys of a US keyboard: unshifted and shifted character, make code.
 struct PunctuationKey {
@@ -64,9 +67,9 @@ struct PunctuationKey {
     uint8_t code;
 };
 const PunctuationKey punctuationKeys[] = {
-    {'-', '_', 12}, {'=', '+', 13}, {'[', '{', 26}, {']', '}', 27}, {';', ':', 39},
-    {'\'', '"', 40}, {'`', '~', 41}, {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52},
-    {'/', '?', 53},
+    {'-', '_', minus},      {'=', '+', equals},      {'[', '{', leftBracket}, {']', '}', rightBracket},
+    {';', ':', semicolon},  {'\'', '"', apostrophe}, {'`', '~', grave},       {'\\', '|', backslash},
+    {',', '<', comma},      {'.', '>', period},      {'/', '?', slash},
 };
 // The shifted digit row: !@#$%^&*() on the keys 1..9, 0.
 const char shiftedDigits[] = "!@#$%^&*()";
@@ -92,7 +95,7 @@ bool lookUp(std::string_view word, KeyInfo& key) {
         const auto [end, error] = std::from_chars(word.data() + 1, word.data() + word.size(), number);
         if (error == std::errc{} && end == word.data() + word.size() && word[1] != '0' &&
             number >= 1 && number <= 10) {
-            key = {static_cast<uint8_t>(58 + number), 0};
+            key = {static_cast<uint8_t>(f1 - 1 + number), 0};
             return true;
         }
     }
@@ -116,11 +119,11 @@ TypedKey typedCharacter(uint8_t character) {
     if (character >= 'A' && character <= 'Z') return typed(character, letterCodes[character - 'A']);
     if (character >= '0' && character <= '9') return typed(character, digitCode(static_cast<char>(character)));
     switch (character) {
-    case ' ': return typed(character, 57);
-    case 13: return typed(character, 28);
-    case 9: return typed(character, 15);
-    case 8: return typed(character, 14);
-    case 27: return typed(character, 1);
+    case ' ': return typed(character, space);
+    case 13: return typed(character, enter);
+    case 9: return typed(character, tab);
+    case 8: return typed(character, backspace);
+    case 27: return typed(character, escape);
     default: break;
     }
     for (int i = 0; i < 10; ++i)

@@ -1,5 +1,6 @@
 #include "headless/Runner.h"
 
+#include "desktop/Desktop.h"
 #include "headless/ScreenFiles.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
@@ -60,7 +61,7 @@ void takeStep(ScriptRun& run, Machine& pc, const Step& step) {
         break;
     case StepKind::waitClear: run.waitClearLine = step.line; break;
     case StepKind::tick: Timer::raiseTick(pc); break;
-    case StepKind::memory: pc.freeMemoryBytes = step.bytes; break;
+    case StepKind::memory: run.freeMemoryBytes = step.bytes; break;
     case StepKind::fail:
         pc.injected[static_cast<int>(step.failKind)] = {static_cast<int>(step.count), step.failCode,
                                                         static_cast<int>(step.passing)};
@@ -129,6 +130,10 @@ void onBeforeClear(Machine& pc) {
     takeSteps(run, pc, Point::beforeClear);
 }
 
+uint64_t onFreeMemory(Machine& pc) { return runOf(pc).freeMemoryBytes; }
+
+void onErrorLine(Machine&, const char* text) { Desktop::writeErrorLine(text); }
+
 }  // namespace
 
 namespace Runner {
@@ -140,6 +145,8 @@ Host host(ScriptRun& run) {
     host.frameBegin = onFrameBegin;
     host.beforeClear = onBeforeClear;
     host.poll = onPoll;
+    host.freeMemoryBytes = onFreeMemory;
+    host.errorLine = onErrorLine;
     return host;
 }
 

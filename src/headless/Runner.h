@@ -36,6 +36,7 @@ struct ScriptRun {
     bool ended = false;                 // the runner, not the editor, ended the run
     int status = 0;                     // the runner's exit status when it ended the run
     std::string message;                // why a run ended with status 2, for standard error
+    uint64_t freeMemoryBytes = 0;       // what the editor's memory test sees; set by memory steps
 };
 
 namespace Runner {

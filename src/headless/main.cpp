@@ -1,14 +1,18 @@
-// tilemap13-headless SCRIPT: runs the editor on the emulated PC with no window, its input
-// taken from SCRIPT (a path, or - for standard input) and its screen written to files on
-// request. Exit status: 0 when the editor ended itself or the script was used up, 1 when
-// the program ended on a failure, 2 for a script error.
+// tilemap13-headless SCRIPT [FOLDER]: runs the editor on the emulated PC with no window, its
+// input taken from SCRIPT (a path, or - for standard input) and its screen written to files
+// on request, in FOLDER (default the current folder). Exit status: 0 when the editor ended
+// itself or the script was used up, 1 when the program ended on a failure, 2 for a script
+// error or a usage error.
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "desktop/Desktop.h"
 #include "headless/Runner.h"
 #include "headless/Script.h"
+#include "launch/CommandLine.h"
+#include "launch/WorkFolder.h"
 #include "shell/Editor.h"
 
 namespace {
@@ -28,14 +32,30 @@ bool readScript(const std::string& path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: tilemap13-headless SCRIPT\n";
+    std::string scriptPath;
+    std::string folder;
+    CLI::App app("Runs the tile-map editor with no window, its keys and mouse taken from a script.",
+                 "tilemap13-headless");
+    CommandLine::setUp(app);
+    app.add_option("SCRIPT", scriptPath, "The script to run, - for standard input")
+        ->required()
+        ->type_name("");
+    app.add_option("FOLDER", folder, "The folder to work in (default: the current folder)")
+        ->type_name("");
+    app.footer("Exit status: 0 done, 1 ended on a failure, 2 a script error or a usage error.");
+    if (const int status = CommandLine::parse(app, argc, argv); status >= 0) return status;
+
+    // The script's path is taken from where the runner was started, the editor's files from
+    // FOLDER.
+    std::string text;
+    if (!readScript(scriptPath, text)) {
+        std::cerr << "cannot read script \"" << scriptPath << "\"\n";
         return 2;
     }
-    std::string text;
-    if (!readScript(argv[1], text)) {
-        std::cerr << "cannot read script \"" << argv[1] << "\"\n";
-        return 2;
+    std::string reason;
+    if (!folder.empty() && !WorkFolder::enter(folder, reason)) {
+        std::cerr << reason << "\n";
+        return 1;
     }
     ScriptRun run;
     ScriptError error;
@@ -45,9 +65,10 @@ int main(int argc, char** argv) {
     }
 
     // The machine holds the whole screen memory: too large for the stack.
+    Desktop::prepareProcess();
+    run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
-    pc->freeMemoryBytes = measureFreeMemory();
     const int editorStatus = runEditor(*pc);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";

@@ -191,7 +191,7 @@ void fetch(BlockCache& cache, CachedBlock& block) {
 
 BlockCache::BlockCache(BlockCache&& other) noexcept
     : file(std::move(other.file)), fileBytes(other.fileBytes), blockBytes(other.blockBytes),
-      blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
+      blockShift(other.blockShift), blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
       heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
       lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers) {
     other.slots.clear();
@@ -210,6 +210,7 @@ BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
         file = std::move(other.file);
         fileBytes = other.fileBytes;
         blockBytes = other.blockBytes;
+        blockShift = other.blockShift;
         blockLimit = other.blockLimit;
         slots = std::move(other.slots);
         slotOf = std::move(other.slotOf);
@@ -247,13 +248,15 @@ BlockCache open(Machine& pc, const std::string& name) {
 }
 
 void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit) {
-    cache.blockBytes = std::max<uint32_t>(blockBytes / 8 * 8, 8);
+    cache.blockShift = 3;
+    while (cache.blockShift < 30 && (1u << (cache.blockShift + 1)) <= blockBytes) ++cache.blockShift;
+    cache.blockBytes = 1u << cache.blockShift;
     cache.blockLimit = std::max<uint32_t>(limit, 1);
 }
 
-void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
-    const uint64_t index = offset / cache.blockBytes;
-    const uint32_t pos = static_cast<uint32_t>(offset % cache.blockBytes);
+void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+    const uint64_t index = offset >> cache.blockShift;
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
     uint32_t slot = findSlot(cache, index);
     if (slot == noSlot) slot = readIn(cache, index);
     CachedBlock& block = cache.slots[slot];
@@ -262,9 +265,9 @@ void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
     touch(cache, slot);
 }
 
-void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
-    const uint64_t index = offset / cache.blockBytes;
-    const uint32_t pos = static_cast<uint32_t>(offset % cache.blockBytes);
+void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
+    const uint64_t index = offset >> cache.blockShift;
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
     uint32_t slot = findSlot(cache, index);
     if (slot == noSlot) {
         slot = takeSlot(cache);

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +33,8 @@ struct CachedBlock {
 struct BlockCache {
     ByteFile file;
     uint64_t fileBytes = 0;             // the file's size: its own at opening, grown by write-backs
-    uint32_t blockBytes = 64 * 1024;    // a multiple of the 8-byte record
+    uint32_t blockBytes = 64 * 1024;    // a power of two, at least the 8-byte record
+    uint32_t blockShift = 16;           // log2 of blockBytes
     uint32_t blockLimit = 128;          // 8 MiB of blocks at most
     std::vector<CachedBlock> slots;
     std::unordered_map<uint64_t, uint32_t> slotOf;  // block number -> slot
@@ -56,15 +59,43 @@ struct BlockCache {
 namespace BlockCaches {
 // Opens the file (DosFile::openReadWrite) and starts with an empty cache.
 BlockCache open(Machine& pc, const std::string& name);
-// Sets the bound: at most `limit` blocks of `blockBytes` bytes (a multiple of 8). Only on
-// an empty cache.
+// Sets the bound: at most `limit` blocks of `blockBytes` bytes (a power of two, 8 or more).
+// Only on an empty cache.
 void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit);
 
+void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]);
+void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]);
+
 // The 8 bytes at `offset` (a multiple of 8); past the end of the file they read as zero.
-void read(BlockCache& cache, uint64_t offset, uint8_t record[8]);
+// Inline for a record of the block used last, which a sweep along a row meets every time.
+inline void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+    if (cache.lastSlot < cache.slots.size()) {
+        CachedBlock& block = cache.slots[cache.lastSlot];
+        if (block.index == offset >> cache.blockShift && block.fetched) {
+            std::memcpy(record, block.bytes.get() + (offset & (cache.blockBytes - 1)), 8);
+            block.lastUse = ++cache.useClock;
+            return;
+        }
+    }
+    readMissed(cache, offset, record);
+}
 // Replaces the 8 bytes at `offset` (a multiple of 8) in the cache; they reach the file at
-// the next write-back.
-void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]);
+// the next write-back. Inline for a record that a block used last already holds written.
+inline void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
+    if (cache.lastSlot < cache.slots.size()) {
+        CachedBlock& block = cache.slots[cache.lastSlot];
+        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+        if (block.index == offset >> cache.blockShift && block.dirtyEnd > block.dirtyBegin &&
+            (block.fetched || (pos >= block.dirtyBegin && pos <= block.dirtyEnd))) {
+            std::memcpy(block.bytes.get() + pos, record, 8);
+            block.dirtyBegin = std::min(block.dirtyBegin, pos);
+            block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
+            block.lastUse = ++cache.useClock;
+            return;
+        }
+    }
+    writeMissed(cache, offset, record);
+}
 // Writes every written byte to the file, in runs of neighbouring blocks. Cheap when nothing
 // was written.
 void writeBack(BlockCache& cache);

@@ -307,6 +307,20 @@ NumberParse parseNumberAnswer(std::string_view answer, int16_t& value) {
         return NumberParse::ok;
     }
     if (text[0] == '&') return parseRadixNumber(text.substr(1), value);
+    // The common answer, a whole number of a few digits, read at once: the same result as
+    // the decimal rules give it.
+    const size_t signs = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (text.size() > signs && text.size() - signs <= 9) {
+        int64_t whole = 0;
+        size_t at = signs;
+        for (; at < text.size() && isDigit(text[at]); ++at) whole = whole * 10 + (text[at] - '0');
+        if (at == text.size()) {
+            if (text[0] == '-') whole = -whole;
+            if (whole < -32768 || whole > 32767) return NumberParse::overflow;
+            value = static_cast<int16_t>(whole);
+            return NumberParse::ok;
+        }
+    }
     return parseDecimalNumber(text, value);
 }
 

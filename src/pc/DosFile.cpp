@@ -1,7 +1,6 @@
 #include "pc/DosFile.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -71,17 +70,6 @@ ByteFile::~ByteFile() {
 
 namespace {
 
-// A write past the system's file-size limit (ulimit -f) raises SIGXFSZ, whose default is to
-// end the program and take the map with it; ignored, the write fails with EFBIG, which is a
-// full disk (61) like any other.
-void writesPastTheSizeLimitFail() {
-    static const bool ignored = [] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        return true;
-    }();
-    (void)ignored;
-}
-
 constexpr int endOfFileMark = 26;
 
 // The folder part of a name, "" when it has none; "/" for a name in the root folder.
@@ -139,6 +127,32 @@ inline int peekChar(TextFile& file) {
 }
 
 inline void takeChar(TextFile& file) { ++file.readPos; }
+
+// The characters that end an item of each form; the end-of-file mark ends every one.
+struct ItemEnds {
+    bool at[256] = {};
+    constexpr ItemEnds(std::string_view ends) {
+        for (char c : ends) at[static_cast<unsigned char>(c)] = true;
+        at[endOfFileMark] = true;
+    }
+};
+constexpr ItemEnds quotedEnds{"\""};
+constexpr ItemEnds textEnds{",\r\n"};
+constexpr ItemEnds numberEnds{",\r\n \t"};
+
+// Appends the characters before the next one that ends the item, a block at a time, and
+// returns that one without taking it (EOF at the end of the file or at its mark).
+int takeUntil(TextFile& file, std::string& item, const ItemEnds& ends) {
+    for (;;) {
+        const char* block = file.readBlock.get();
+        size_t at = file.readPos;
+        while (at < file.readEnd && !ends.at[static_cast<unsigned char>(block[at])]) ++at;
+        item.append(block + file.readPos, at - file.readPos);
+        file.readPos = at;
+        if (at < file.readEnd) return peekChar(file);
+        if (refill(file) == EOF) return EOF;
+    }
+}
 
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -278,22 +292,12 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
         // A quoted text runs to the next quote, commas and line ends included; a file that
         // ends first ends the text.
         takeChar(file);
-        for (c = peekChar(file); c != EOF && c != '"'; c = peekChar(file)) {
-            item.push_back(static_cast<char>(c));
-            takeChar(file);
-        }
-        if (c == '"') takeChar(file);
+        if (takeUntil(file, item, quotedEnds) == '"') takeChar(file);
     } else if (kind == ItemKind::text) {
-        for (; c != EOF && c != ',' && !isLineEnd(c); c = peekChar(file)) {
-            item.push_back(static_cast<char>(c));
-            takeChar(file);
-        }
+        takeUntil(file, item, textEnds);
         while (!item.empty() && isBlank(static_cast<unsigned char>(item.back()))) item.pop_back();
     } else {
-        for (; c != EOF && c != ',' && !isLineEnd(c) && !isBlank(c); c = peekChar(file)) {
-            item.push_back(static_cast<char>(c));
-            takeChar(file);
-        }
+        takeUntil(file, item, numberEnds);
     }
 
     // The separator after the item: blanks, then one comma or one line end.
@@ -305,7 +309,6 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -407,7 +410,6 @@ void finish(Machine& pc, TextFile& file) {
 
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
-    writesPastTheSizeLimitFail();
     checkInjected(pc, FailKind::open);
     checkName(name);
     // The work file is written over at start-up: through a symbolic link that would be some

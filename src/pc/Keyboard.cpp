@@ -1,5 +1,7 @@
 #include "pc/Keyboard.h"
 
+#include "pc/Failure.h"
+
 namespace Keyboard {
 
 void receiveScanCode(Machine& pc, uint8_t code) { pc.keyboardPort = code; }
@@ -30,6 +32,8 @@ TypedKey waitKey(Machine& pc) {
     for (;;) {
         checkpoint(pc);
         if (takeKey(pc, key)) return key;
+        // Without a front-end no key can ever come.
+        if (pc.host.waitInput == nullptr) throw ProgramEnd{0};
         pc.host.waitInput(pc);
     }
 }
@@ -44,6 +48,11 @@ uint8_t readChar(Machine& pc) {
     const uint8_t character = key & 0xFF;
     if (character == 0 || character == 0xE0) pc.pendingSecondByte = key >> 8;
     return character;
+}
+
+void flush(Machine& pc) {
+    pc.keyBuffer.count = 0;
+    pc.pendingSecondByte = -1;
 }
 
 }  // namespace Keyboard

@@ -19,6 +19,10 @@ bool takeKey(Machine& pc, TypedKey& key);
 // Waits for one typed character without echo. An extended key gives two characters: 0
 // (or 0xE0), then its scan code.
 uint8_t readChar(Machine& pc);
-// Waits until the buffer holds a key (through the host) and takes it.
+// Waits until the buffer holds a key (through the host) and takes it. Without a host that
+// can wait, no key can ever come: the run ends (ProgramEnd with status 0).
 TypedKey waitKey(Machine& pc);
+// Discards every typed key waiting in the buffer and the second character of an extended
+// key that readChar has half delivered.
+void flush(Machine& pc);
 }  // namespace Keyboard

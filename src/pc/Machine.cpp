@@ -2,9 +2,6 @@
 
 #include "pc/Screen.h"
 
-#include <fstream>
-#include <string>
-
 void resetMachine(Machine& pc, const Host& host) {
     pc = Machine{};
     pc.host = host;
@@ -27,12 +24,16 @@ void checkpointWork(Machine& pc) {
     }
 }
 
-uint64_t measureFreeMemory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    uint64_t kilobytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kilobytes >> unit)
-        if (key == "MemAvailable:") return kilobytes * 1024;
-    return 640u * 1024u;  // no figure: what a PC of the mode's time had
+void requestClose(Machine& pc) { pc.closeRequested = true; }
+
+bool takeCloseRequest(Machine& pc) {
+    const bool requested = pc.closeRequested;
+    pc.closeRequested = false;
+    return requested;
+}
+
+uint64_t freeMemoryBytes(Machine& pc) { return pc.host.freeMemoryBytes ? pc.host.freeMemoryBytes(pc) : 0; }
+
+void reportError(Machine& pc, const char* text) {
+    if (pc.host.errorLine) pc.host.errorLine(pc, text);
 }

@@ -1,11 +1,14 @@
 // The emulated PC: the screen memory and DAC of the 320 x 200 x 256 mode, the text console
 // drawn over it, the keyboard controller's port and the BIOS keyboard buffer, the mouse
-// driver, the once-per-second timer, the free-memory figure and injected file failures.
+// driver, the once-per-second timer, injected file failures and the failure handler.
 //
 // It is plain data. The editor calls the services in Screen, Console, Keyboard, Mouse,
 // Timer and DosFile; a front-end feeds input in through the same functions and reads the
 // screen and palette out. The front-end is reached only through the Host callbacks, which
-// the machine calls at fixed points; the machine itself never reads a clock or sleeps.
+// the machine calls at fixed points; the machine itself never reads a clock, sleeps, asks
+// the system for memory, writes to the error stream or touches signals. Every callback may
+// be left empty: a machine without a front-end has no memory to spare, shows no error line
+// and, when it waits for a key, ends the run.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,10 @@ struct Host {
     void (*beforeClear)(Machine&) = nullptr;
     // A checkpoint between program steps: the front-end may handle its own events here.
     void (*poll)(Machine&) = nullptr;
+    // Start-up chooses where the map lives: the bytes of memory free for arrays.
+    uint64_t (*freeMemoryBytes)(Machine&) = nullptr;
+    // The program ends on a message that whoever started it must see (standard error).
+    void (*errorLine)(Machine&, const char* text) = nullptr;
 };
 
 constexpr int screenWidth = 320;
@@ -98,10 +105,10 @@ struct Machine {
     MouseDriver mouse;
     FrameTimer timer;
 
-    // Free memory for arrays, in bytes, as the start-up memory test sees it.
-    uint64_t freeMemoryBytes = 0;
     InjectedFailure injected[static_cast<int>(FailKind::count)];
     RetryService retry;
+
+    bool closeRequested = false;  // the user asked to end the program; the editor has not yet asked
 
     Host host;
     uint64_t screenVersion = 0;  // advanced by every change of screen or palette, for a front-end
@@ -117,6 +124,13 @@ inline void checkpoint(Machine& pc) {
     if (pc.host.poll != nullptr || pc.timer.pending) checkpointWork(pc);
 }
 
-// The free memory for arrays that the window program sees: the system's available physical
-// memory, in bytes.
-uint64_t measureFreeMemory();
+// Front-end side: the user asked to end the program (a window's close button). The editor
+// asks its own quit question at its next frame.
+void requestClose(Machine& pc);
+// Editor side, once a frame: true once for each request.
+bool takeCloseRequest(Machine& pc);
+
+// Start-up's memory test: the bytes free for arrays, as the host says; 0 without one.
+uint64_t freeMemoryBytes(Machine& pc);
+// A line for the error stream, through the host; dropped without one.
+void reportError(Machine& pc, const char* text);

@@ -16,6 +16,8 @@ void disable(Machine& pc) {
     pc.timer.pending = false;
 }
 
+bool isEnabled(const Machine& pc) { return pc.timer.enabled; }
+
 void raiseTick(Machine& pc) {
     if (pc.timer.enabled) pc.timer.pending = true;
 }

@@ -10,6 +10,7 @@ namespace Timer {
 void setHandler(Machine& pc, void (*handler)(void*), void* context);
 void enable(Machine& pc);
 void disable(Machine& pc);
+bool isEnabled(const Machine& pc);
 
 // Front-end side: one second has passed.
 void raiseTick(Machine& pc);

@@ -6,7 +6,7 @@ struct EditorState;
 
 // Runs the whole program on the machine; returns the exit status (0 when the editor ended
 // itself, 1 when it ended on a failure). Failures before the first frame print their text
-// on the console and on standard error.
+// on the console and on the host's error stream.
 int runEditor(Machine& pc);
 
 // The start-up dialogue and set-up; returns with everything the frame loop needs.

@@ -12,13 +12,12 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Retry.h"
+#include "pc/ScanCodes.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "shell/Input.h"
 
 namespace {
-
-enum ScanCode : int16_t { leftArrow = 75, rightArrow = 77, upArrow = 72, downArrow = 80, keyQ = 16 };
 
 // A slot's contents depend only on its tile and flips: the bank never changes after slicing.
 uint32_t slotKey(int tile, int flipH, int flipV) {
@@ -112,30 +111,35 @@ void askQuit(EditorState& ed) {
 }
 
 void actOnKey(EditorState& ed) {
+    // A request to close asks the quit question in place of the frame's key.
+    if (takeCloseRequest(*ed.pc)) {
+        askQuit(ed);
+        return;
+    }
     View& view = ed.view;
     const bool strip = ed.controls.editMode == EditMode::strip;
     switch (ed.controls.scanCode) {
-    case leftArrow:
+    case ScanCodes::left:
         if (strip) {
             if (view.stripScroll > 0) --view.stripScroll;
         } else if (view.scrollX > 0) {
             --view.scrollX;
         }
         break;
-    case rightArrow:
+    case ScanCodes::right:
         if (strip) {
             if (view.stripLength + view.stripScroll < ed.tileset.tileCount) ++view.stripScroll;
         } else if (view.viewTilesX + view.scrollX < ed.map.mapWidth) {
             ++view.scrollX;
         }
         break;
-    case upArrow:
+    case ScanCodes::up:
         if (view.scrollY > 0) --view.scrollY;
         break;
-    case downArrow:
+    case ScanCodes::down:
         if (view.viewTilesY + view.scrollY < ed.map.mapHeight) ++view.scrollY;
         break;
-    case keyQ:
+    case ScanCodes::q:
         askQuit(ed);
         break;
     default:

@@ -4,6 +4,7 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Mouse.h"
+#include "pc/ScanCodes.h"
 #include "shell/EditorState.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // rounded once, halves to even.
 constexpr double pointerOffset = static_cast<double>(0.1f);
 constexpr double cellOffset = static_cast<double>(0.4f);
-constexpr int16_t tabScanCode = 15;
 }  // namespace
 
 void resetMouse(EditorState& ed) {
@@ -60,7 +60,7 @@ void sampleKeyboardPort(EditorState& ed) { ed.controls.scanCode = Keyboard::read
 
 void applyTabDebounce(EditorState& ed) {
     // One press toggles once however long it is held; any other byte re-arms the toggle.
-    if (ed.controls.scanCode == tabScanCode) {
+    if (ed.controls.scanCode == ScanCodes::tab) {
         if (ed.controls.tabArmed) {
             ed.controls.tabArmed = false;
             const int16_t next = static_cast<int16_t>(static_cast<int16_t>(ed.controls.editMode) + 1);

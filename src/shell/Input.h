@@ -12,5 +12,5 @@ void sampleMouse(EditorState& ed);
 void setMouseRanges(EditorState& ed);
 // Port 60h into scanCode.
 void sampleKeyboardPort(EditorState& ed);
-// Tab (15) toggles editMode once per press.
+// Tab toggles editMode once per press.
 void applyTabDebounce(EditorState& ed);

@@ -1,5 +1,4 @@
 // The start-up dialogue and the set-up of everything the frame loop works on.
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -37,9 +36,9 @@ int16_t askInRange(Machine& pc, const char* prompt, int low, int high) {
 // True when W x H cells of 8 bytes do not fit the free memory for arrays less the reserve.
 // Start-up measures what the machine has, as the map may be far larger than a load would
 // ever make one; a load decides by the cell count alone (see the C array import).
-bool needsWorkFile(const Machine& pc, const Map& map) {
+bool needsWorkFile(Machine& pc, const Map& map) {
     const uint64_t bytes = 8u * static_cast<uint64_t>(map.mapWidth) * static_cast<uint64_t>(map.mapHeight);
-    const uint64_t free = pc.freeMemoryBytes;
+    const uint64_t free = freeMemoryBytes(pc);
     return free < memoryReserve || bytes > free - memoryReserve;
 }
 
@@ -155,6 +154,6 @@ int runEditor(Machine& pc) {
         Console::lineEnd(pc);
     } catch (const ProgramEnd&) {
     }
-    std::fprintf(stderr, "%s\n", text);
+    reportError(pc, text);
     return 1;
 }

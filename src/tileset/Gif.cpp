@@ -1,8 +1,6 @@
 // Loading the tileset named at start-up: the name, the file and the refusals.
 #include "tileset/Gif.h"
 
-#include <cstdio>
-
 #include "pc/Console.h"
 #include "pc/DosFile.h"
 #include "pc/Failure.h"
@@ -12,11 +10,11 @@
 namespace {
 
 // A refusal ends the program before anything has been allocated: the message goes under
-// the dialogue's last answer and, for a caller watching the process, to standard error.
+// the dialogue's last answer and, for a caller watching the process, to the error stream.
 [[noreturn]] void refuse(Machine& pc, const char* message) {
     Console::print(pc, message);
     Console::lineEnd(pc);
-    std::fprintf(stderr, "%s\n", message);
+    reportError(pc, message);
     throw ProgramEnd{1};
 }
 

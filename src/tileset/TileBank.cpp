@@ -4,6 +4,8 @@
 // (tile * (height + 1) + row) * (width + 1) + column.
 #include "tileset/TileBank.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -85,22 +87,78 @@ void prepareDrawing(TileBank& bank) {
             Failure::raise(7);
         }
     }
-    uint8_t* out = bank.drawn.data();
-    for (int tile = 0; tile <= bank.count; ++tile)
-        for (int variant = 0; variant < variants; ++variant) {
-            const int flipH = variant & 1;
-            const int flipV = variant >> 1;
-            // The low byte of each entry: -1 (off the screen) is drawn as 255, and the
-            // mirror can point outside the bank for tiles below 8 pixels, which gives 0.
-            for (int i = 0; i < bank.height; ++i)
-                for (int j = 0; j < bank.width; ++j)
-                    *out++ = static_cast<uint8_t>(
-                        lookup(bank, flipIndex(j, flipH), flipIndex(i, flipV), tile));
+    // The low byte of each entry: -1 (off the screen) is drawn as 255, and the mirror can
+    // point outside the bank for tiles below 8 pixels, which gives 0. Which entry each
+    // pixel of a variant shows depends only on the sizes, so it is worked out once per
+    // variant: a column and a row of the tile, or -1 outside the bounds.
+    const int w = bank.width, h = bank.height;
+    std::vector<int> columnOf(static_cast<size_t>(w) * 2), rowOf(static_cast<size_t>(h) * 2);
+    for (int flip = 0; flip < 2; ++flip) {
+        for (int j = 0; j < w; ++j) {
+            const int c = flipIndex(j, flip);
+            columnOf[static_cast<size_t>(flip) * w + j] = c >= 0 && c <= w ? c : -1;
         }
+        for (int i = 0; i < h; ++i) {
+            const int r = flipIndex(i, flip);
+            rowOf[static_cast<size_t>(flip) * h + i] = r >= 0 && r <= h ? r : -1;
+        }
+    }
+    bool allMirrored = true;  // every column of the mirror lies inside the tile
+    for (int j = 0; j < w; ++j) allMirrored = allMirrored && columnOf[static_cast<size_t>(w) + j] >= 0;
+    const size_t rowStride = static_cast<size_t>(w) + 1;
+    const size_t tileStride = rowStride * (static_cast<size_t>(h) + 1);
+    uint8_t* out = bank.drawn.data();
+    for (int tile = 0; tile <= bank.count; ++tile) {
+        const int16_t* entries = bank.entries.data() + static_cast<size_t>(tile) * tileStride;
+        for (int variant = 0; variant < variants; ++variant) {
+            const int* columns = columnOf.data() + static_cast<size_t>(variant & 1) * w;
+            const int* rows = rowOf.data() + static_cast<size_t>(variant >> 1) * h;
+            for (int i = 0; i < h; ++i) {
+                if (rows[i] < 0) {
+                    std::memset(out, 0, static_cast<size_t>(w));
+                    out += w;
+                    continue;
+                }
+                const int16_t* row = entries + static_cast<size_t>(rows[i]) * rowStride;
+                if ((variant & 1) == 0) {
+                    for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(row[j]);  // columns[j] is j
+                } else if (allMirrored) {
+                    for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(row[columns[j]]);
+                } else {
+                    for (int j = 0; j < w; ++j) out[j] = columns[j] < 0 ? 0 : static_cast<uint8_t>(row[columns[j]]);
+                }
+                out += w;
+            }
+        }
+    }
 }
 
-
 }  // namespace TileBanks
+
+namespace {
+
+bool fitsTheBank(const TileBank& bank, const Tileset& tileset, int tile) {
+    return tileset.tileWidth >= 0 && tileset.tileWidth <= bank.width && tileset.tileHeight >= 0 &&
+           tileset.tileHeight <= bank.height && tile >= 0 && tile <= bank.count;
+}
+
+// One tile of tileWidth x tileHeight pixels from the screen at (left, top), where no
+// position overflows 16 bits; pixels off the screen are -1.
+void sliceTile(const Machine& pc, TileBank& bank, int tile, int left, int top, int tileWidth, int tileHeight) {
+    const size_t rowStride = static_cast<size_t>(bank.width) + 1;
+    int16_t* entries = bank.entries.data() + static_cast<size_t>(tile) * rowStride * (static_cast<size_t>(bank.height) + 1);
+    for (int y = 0; y < tileHeight; ++y) {
+        int16_t* row = entries + static_cast<size_t>(y) * rowStride;
+        const int screenY = top + y;
+        const bool onScreen = screenY >= 0 && screenY < screenHeight;
+        for (int x = 0; x < tileWidth; ++x) {
+            const int screenX = left + x;
+            row[x] = onScreen && screenX < screenWidth ? pc.screen[screenY * screenWidth + screenX] : int16_t{-1};
+        }
+    }
+}
+
+}  // namespace
 
 void sliceTileset(const Machine& pc, Tileset& tileset) {
     TileBank& bank = tileset.bank;
@@ -110,6 +168,11 @@ void sliceTileset(const Machine& pc, Tileset& tileset) {
     for (int ty = 0; ty < tileset.tileRows; ++ty)
         for (int tx = 0; tx < tileset.tilesPerRow; ++tx) {
             const int tile = toInt16(ty * tileset.tilesPerRow + tx);
+            if (fitsTheBank(bank, tileset, tile) && 8 * tx + tileset.tileWidth <= 32768 &&
+                8 * ty + tileset.tileHeight <= 32768) {
+                sliceTile(pc, bank, tile, 8 * tx, 8 * ty, tileset.tileWidth, tileset.tileHeight);
+                continue;
+            }
             for (int y = 0; y < tileset.tileHeight; ++y) {
                 const int screenY = toInt16(8 * ty + y);
                 for (int x = 0; x < tileset.tileWidth; ++x) {

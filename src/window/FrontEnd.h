@@ -62,9 +62,10 @@ struct FrontEnd {
     int buttonsHeld = 0;           // bit 0 left, bit 1 right, bit 2 middle
     int swallowedButtons = 0;      // clicks that did not go to the editor, until released
 
+    uint64_t freeMemoryBytes = 0;  // measured once at program start
+
     // Closing the window.
-    bool closeRequested = false;   // not yet shown to the editor
-    bool quitShown = false;        // Q held on the port until the question appears
+    bool closeRequested = false;   // not yet passed on to the editor
 };
 
 namespace FrontEnds {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/Desktop.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
@@ -27,7 +28,6 @@ constexpr uint64_t longestWait_ms = 50;
 constexpr uint64_t noteLife_ms = 10000;      // a note of the front-end stays in the bar this long
 // Checkpoints come many times a frame; the clock is read at every eighth.
 constexpr int pollsPerClockRead = 8;
-constexpr uint8_t qMake = 16, qBreak = 16 | 0x80;
 constexpr uint8_t breakBit = 0x80;
 
 FrontEnd& frontEndOf(Machine& pc) { return *static_cast<FrontEnd*>(pc.host.context); }
@@ -41,8 +41,6 @@ void handlePending(FrontEnd& fe, Machine& pc, uint64_t now_ms) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) FrontEnds::handle(fe, pc, event);
     fe.lastEvents_ms = now_ms;
-    // Keys pressed meanwhile must not take Q off the port before the editor has seen it.
-    if (fe.quitShown) Keyboard::receiveScanCode(pc, qMake);
 }
 
 void raiseTicks(FrontEnd& fe, Machine& pc, uint64_t now_ms) {
@@ -162,12 +160,10 @@ void frameBegin(Machine& pc) {
     moveKeyPulse(fe, pc);
     int x = 0, y = 0;
     if (!fe.options.captureMouse && FrontEnds::pointerPosition(fe, pc, x, y)) Mouse::moveTo(pc, x, y);
-    // A close asks the editor's own question: Q stays on the port until the question waits
-    // for its answer, so the frame's second port sample sees it.
+    // A close asks the editor's own question, in this frame.
     if (fe.closeRequested) {
         fe.closeRequested = false;
-        fe.quitShown = true;
-        Keyboard::receiveScanCode(pc, qMake);
+        requestClose(pc);
     }
 }
 
@@ -183,10 +179,6 @@ void waitInput(Machine& pc) {
         // Presses waiting for a frame are no answer to the question.
         fe.questionSinceFrame = true;
         fe.portNext = 0;
-    }
-    if (fe.quitShown) {
-        fe.quitShown = false;
-        Keyboard::receiveScanCode(pc, qBreak);
     }
     while (pc.keyBuffer.count == 0) {
         // The answers of the last run are typed one key at a time, as the editor asks for them.
@@ -215,6 +207,10 @@ void waitInput(Machine& pc) {
     }
 }
 
+uint64_t freeMemory(Machine& pc) { return frontEndOf(pc).freeMemoryBytes; }
+
+void errorLine(Machine&, const char* text) { Desktop::writeErrorLine(text); }
+
 }  // namespace
 
 namespace FrontEnds {
@@ -226,6 +222,8 @@ Host host(FrontEnd& frontEnd) {
     host.frameBegin = frameBegin;
     host.beforeClear = beforeClear;
     host.poll = poll;
+    host.freeMemoryBytes = freeMemory;
+    host.errorLine = errorLine;
     frontEnd.nextTick_ms = SDL_GetTicks64() + tickInterval_ms;
     return host;
 }
@@ -238,7 +236,7 @@ void beginRun(FrontEnd& fe, std::vector<TypedKey> replay) {
     fe.startUpKeys.clear();
     fe.replay = std::move(replay);
     fe.replayed = 0;
-    fe.closeRequested = fe.quitShown = false;
+    fe.closeRequested = false;
     fe.buttonsHeld = 0;
     fe.nextTick_ms = SDL_GetTicks64() + tickInterval_ms;
     fe.nextFrame_ms = preciseNow_ms();

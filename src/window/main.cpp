@@ -1,20 +1,75 @@
-// tilemap13: the editor in a window on the desktop.
+// tilemap13 [FOLDER]: the editor in a window on the desktop, working in FOLDER (default the
+// current folder), or with --desktop in ~/tilemap13/ as the desktop menu starts it.
 #include <SDL.h>
-
-#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "desktop/Desktop.h"
+#include "launch/CommandLine.h"
+#include "launch/WorkFolder.h"
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "window/FrontEnd.h"
 #include "window/StartUpAnswers.h"
 
 namespace {
+
+// What the command line chose.
+struct Options {
+    FrontEndOptions window;
+    std::string folder;    // empty: the current folder
+    bool desktop = false;  // started from the desktop menu: work in ~/tilemap13/
+};
+
+// Parses the command line into options: -1 to go on, or else the status to end with.
+int parseCommandLine(int argc, char** argv, Options& options) {
+    CLI::App app("A tile-map editor for the 320 x 200, 256-colour mode of a DOS PC, in a window.",
+                 "tilemap13");
+    CommandLine::setUp(app);
+    app.add_option("FOLDER", options.folder,
+                   "The folder of the tileset, map and saves (default: the current folder)")
+        ->type_name("");
+    app.add_flag("--desktop", options.desktop,
+                 "As the desktop menu starts it: work in ~/tilemap13/, made on the first start\n"
+                 "with a copy of the examples");
+    app.add_option("--fps", options.window.framesPerSecond,
+                   "Frames begun per second at most, 10..1000, or 0 for as many as the machine runs")
+        ->check(CLI::Range(10, 1000) | CLI::IsMember({0}))
+        ->capture_default_str();
+    std::string mouseMode = "pointer";
+    app.add_option("--mouse", mouseMode,
+                   "pointer: the editor's cursor is drawn where the system pointer is; capture: the\n"
+                   "editor takes the mouse and follows its motion (Ctrl+F10 frees it)")
+        ->check(CLI::IsMember({"pointer", "capture"}))
+        ->capture_default_str();
+    app.callback([&options, &mouseMode] {
+        if (options.desktop && !options.folder.empty())
+            throw CLI::ValidationError("--desktop", "takes no FOLDER: it works in ~/tilemap13/");
+        options.window.captureMouse = mouseMode == "capture";
+    });
+    app.footer("Exit status: 0 done, 1 ended on a failure or without a display, 2 a usage error.");
+    return CommandLine::parse(app, argc, argv);
+}
+
+// Makes the chosen folder the working folder: false after saying why it cannot be.
+bool enterFolder(const Options& options) {
+    std::string folder = options.folder;
+    std::string message;
+    if (options.desktop) {
+        folder = WorkFolder::desktopFolder();
+        const bool made = WorkFolder::createWithExamples(folder, WorkFolder::installedExamples(), message);
+        if (!message.empty()) std::cerr << "tilemap13: " << message << "\n";
+        if (!made) return false;
+    }
+    if (folder.empty() || WorkFolder::enter(folder, message)) return true;
+    std::cerr << "tilemap13: " << message << "\n";
+    return false;
+}
 
 int noDisplay(const char* reason) {
     std::fprintf(stderr, "no display: %s (tilemap13-headless runs the editor without one)\n", reason);
@@ -38,8 +93,8 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
     std::vector<TypedKey> replay;
     for (;;) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
+        frontEnd.freeMemoryBytes = Desktop::availableMemoryBytes();
         resetMachine(pc, FrontEnds::host(frontEnd));
-        pc.freeMemoryBytes = measureFreeMemory();
         const int status = runEditor(pc);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
@@ -51,20 +106,9 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    FrontEndOptions options;
-    std::string mouseMode = "pointer";
-    CLI::App cli{"tilemap13: a tile-map editor for the 320 x 200, 256-colour mode of a DOS PC, in a window"};
-    cli.add_option("--fps", options.framesPerSecond,
-                   "frames begun per second at most, 10..1000, or 0 for as many as the machine runs")
-        ->check(CLI::Range(10, 1000) | CLI::IsMember({0}))
-        ->capture_default_str();
-    cli.add_option("--mouse", mouseMode,
-                   "pointer: the editor's cursor is drawn where the system pointer is; capture: the "
-                   "editor takes the mouse and follows its motion (Ctrl+F10 frees it)")
-        ->check(CLI::IsMember({"pointer", "capture"}))
-        ->capture_default_str();
-    CLI11_PARSE(cli, argc, argv);
-    options.captureMouse = mouseMode == "capture";
+    Options options;
+    if (const int status = parseCommandLine(argc, argv, options); status >= 0) return status;
+    if (!enterFolder(options)) return 1;
 
     // Ctrl+C and kill end the program as for any other; a close of the window asks first.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -80,7 +124,7 @@ int main(int argc, char** argv) {
         return noDisplay("SDL's video driver shows no window");
     }
     auto frontEnd = std::make_unique<FrontEnd>();
-    frontEnd->options = options;
+    frontEnd->options = options.window;
     if (!Pictures::open(frontEnd->picture, "tilemap13")) {
         const std::string reason = std::string("cannot open a window: ") + SDL_GetError();
         SDL_Quit();
@@ -89,6 +133,7 @@ int main(int argc, char** argv) {
     Overlays::open(frontEnd->overlay);
     FrontEnds::setPointerTitle(*frontEnd);
     SDL_StartTextInput();
+    Desktop::prepareProcess();
     auto pc = std::make_unique<Machine>();
     const int status = runInWindow(*frontEnd, *pc);
     Overlays::close(frontEnd->overlay);

@@ -1,70 +1,85 @@
-// One whole frame of the largest view (38 x 18 tiles of 8 x 8 and a strip of 38) against
-// a plain copy of the same pixels to the screen: the frame's cost over the copy is what the
-// drawing adds (cell reads, flips, the cursor, the previews, input sampling).
-#include <benchmark/benchmark.h>
-
+// One whole frame of the largest view (38 x 18 tiles of 8 x 8 and a strip of 38), in memory
+// and in the work file, against the least a frame must do: copy the same 722 tiles into the
+// two buffers and both buffers to the screen (BM_FrameCopyLimit).
 #include <cstring>
-#include <memory>
-#include <random>
 
+#include "BenchKit.h"
 #include "display/PixelBuffer.h"
-#include "map/MapStore.h"
-#include "pc/Machine.h"
 #include "shell/Editor.h"
-#include "shell/EditorState.h"
-#include "support/TestEditor.h"
 #include "tileset/TileBank.h"
 
 namespace {
 
-struct Bench {
-    Machine pc;
-    std::unique_ptr<EditorState> ed = std::make_unique<EditorState>();
+using namespace BenchKit;
 
-    Bench() {
-        resetMachine(pc, Host{});
-        EditorState& e = *ed;
-        EditorShape shape;
-        shape.viewTilesX = 38;
-        shape.viewTilesY = 18;
-        shape.tileCount = 256;
-        shape.mapWidth = shape.mapHeight = 64;
-        buildEditor(e, pc, shape);
-        installRecoveryMenu(e);
-        std::mt19937 random(13);
-        for (int t = 0; t < 256; ++t)
-            for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) TileBanks::store(e.tileset.bank, c, r, t, static_cast<int16_t>(random() & 255));
-        TileBanks::prepareDrawing(e.tileset.bank);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                MapStore::putCell(pc, e.map, x, y,
-                                  MapCell{0, static_cast<int16_t>(random() & 1), static_cast<int16_t>(random() & 1),
-                                          static_cast<int16_t>(random() & 15)});
+// The 722 tiles as the view and the strip show them, then both buffers onto the screen.
+void copyLimit(Editor& editor) {
+    EditorState& ed = *editor.ed;
+    const TileBank& bank = ed.tileset.bank;
+    PixelBuffer& view = ed.view.viewBuffer;
+    PixelBuffer& strip = ed.view.stripBuffer;
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 38; ++x) {
+            const uint8_t* tile = TileBanks::drawnTile(bank, (x + y) & 255, x & 1, y & 1);
+            for (int r = 0; r < 8; ++r) std::memcpy(view.pixels() + (8 * y + r) * 304 + 8 * x, tile + 8 * r, 8);
+        }
+    for (int x = 0; x < 38; ++x) {
+        const uint8_t* tile = TileBanks::drawnTile(bank, x, 0, 0);
+        for (int r = 0; r < 8; ++r) std::memcpy(strip.pixels() + r * 304 + 8 * x, tile + 8 * r, 8);
     }
-};
-
-void wholeFrame(benchmark::State& state) {
-    Bench bench;
-    for (auto _ : state) {
-        runFrame(*bench.ed);
-        benchmark::DoNotOptimize(bench.pc.screen[20 * 320 + 10]);
-    }
-    state.SetItemsProcessed(state.iterations());
+    blitBuffer(editor.pc, 10, 20, view);
+    blitBuffer(editor.pc, 10, 168, strip);
+    benchmark::ClobberMemory();
 }
 
-void plainCopy(benchmark::State& state) {
-    Bench bench;
-    for (auto _ : state) {
-        std::memcpy(bench.pc.screen + 20 * 320, bench.ed->view.viewBuffer.pixels(), 304 * 144);
-        std::memcpy(bench.pc.screen + 168 * 320, bench.ed->view.stripBuffer.pixels(), 304 * 8);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
+// Frames are timed in runs of 100, as one alone is shorter than the clock's resolution is
+// worth.
+constexpr int framesPerRun = 100;
+
+double copyLimitReference() {
+    static Editor editor(64, false);
+    return reference("copylimit", [] {
+        for (int i = 0; i < framesPerRun; ++i) copyLimit(editor);
+    });
 }
+
+void frameCopyLimitBench(benchmark::State& state) {
+    Editor editor(64, false);
+    timeAgainst(
+        state, nullptr,
+        [&] {
+            for (int i = 0; i < framesPerRun; ++i) copyLimit(editor);
+        },
+        copyLimitReference(), "BM_FrameCopyLimit");
+    state.counters["us_per_frame"] = copyLimitReference() / framesPerRun * 1e6;
+}
+
+void frameBench(benchmark::State& state, bool workFile) {
+    Editor editor(mapSide(), workFile);
+    runFrame(*editor.ed);  // the first frame draws every slot
+    auto frames = [&] {
+        for (int i = 0; i < framesPerRun; ++i) runFrame(*editor.ed);
+    };
+    double seconds = 0;
+    if (!workFile) {
+        seconds = results()["frame/memory"] = timeAgainst(state, nullptr, frames, copyLimitReference(), "BM_FrameCopyLimit");
+    } else {
+        const auto memory = results().find("frame/memory");
+        seconds = timeAgainst(state, nullptr, frames, memory != results().end() ? memory->second : 0, "BM_Frame/memory");
+    }
+    state.counters["us_per_frame"] = seconds / framesPerRun * 1e6;
+}
+
+void registerAll() {
+    benchmark::RegisterBenchmark("BM_FrameCopyLimit", frameCopyLimitBench)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Frame/memory", [](benchmark::State& s) { frameBench(s, false); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_Frame/workfile", [](benchmark::State& s) { frameBench(s, true); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+const bool registered = (registerAll(), true);
 
 }  // namespace
-
-BENCHMARK(wholeFrame);
-BENCHMARK(plainCopy);
-BENCHMARK_MAIN();

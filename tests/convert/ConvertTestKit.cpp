@@ -32,7 +32,7 @@ void ConvertTest::TearDown() {
 }
 
 namespace {
-RunResult run(const std::string& dir, const std::string& command) {
+RunResult runIn(const std::string& dir, const std::string& command) {
     const std::string full = "cd '" + dir + "' && " + command + " >.stdout 2>.stderr";
     const int raw = std::system(full.c_str());
     RunResult result;
@@ -45,13 +45,15 @@ RunResult run(const std::string& dir, const std::string& command) {
 }
 }  // namespace
 
+RunResult ConvertTest::run(const std::string& command) const { return runIn(dir, command); }
+
 RunResult ConvertTest::convert(const std::string& arguments) const {
-    return run(dir, std::string("'") + CONVERT_PROGRAM + "' " + arguments);
+    return runIn(dir, std::string("'") + CONVERT_PROGRAM + "' " + arguments);
 }
 
 RunResult ConvertTest::headless(const std::string& script) const {
     write("run.script", script);
-    return run(dir, std::string("'") + HEADLESS_PROGRAM + "' run.script");
+    return runIn(dir, std::string("'") + HEADLESS_PROGRAM + "' run.script");
 }
 
 bool ConvertTest::exists(const std::string& name) const { return std::ifstream(path(name)).good(); }

@@ -39,6 +39,8 @@ protected:
     // Runs tilemap13-convert (or the headless editor) in the folder.
     RunResult convert(const std::string& arguments) const;
     RunResult headless(const std::string& script) const;
+    // Any command, run by the shell in the folder.
+    RunResult run(const std::string& command) const;
     bool exists(const std::string& name) const;
     std::string read(const std::string& name) const;
     void write(const std::string& name, const std::string& bytes) const;

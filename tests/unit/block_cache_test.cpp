@@ -18,6 +18,7 @@
 #include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "commands/SaveLoad.h"
+#include "desktop/Desktop.h"
 #include "map/BlockCache.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
@@ -293,7 +294,9 @@ TEST_F(SweepTest, AFullDiskDuringAWriteBackIsRepeatedByResume) {
     const std::string faultFree = exported();
     const std::vector<uint8_t> faultFreeFile = fileBytes(WorkFile::fileName);
 
-    // The map's records end at byte 3200; a fresh work file is written from its start.
+    // The map's records end at byte 3200; a fresh work file is written from its start. The
+    // process is prepared as the front-ends prepare it, so the write past the limit fails.
+    Desktop::prepareProcess();
     openMap();
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &typing.sizeLimit), 0);
     rlimit small = typing.sizeLimit;

@@ -24,6 +24,7 @@
 #include "pc/Machine.h"
 #include "pc/Screen.h"
 #include "pc/Retry.h"
+#include "pc/ScanCodes.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "support/TestEditor.h"
@@ -230,6 +231,30 @@ TEST_P(CommandsTest, ScanCodesOutsideTheTableRunNothing) {
     EXPECT_EQ(pc.keyBuffer.count, 1);
     EXPECT_TRUE(pc.timer.enabled);
     EXPECT_TRUE(script.row25AtWaits.empty());
+}
+
+// A request to close (the window's close button) asks the quit question in that frame, in
+// place of the key on the port; a no goes on editing, a yes ends the program.
+TEST_P(CommandsTest, ACloseRequestAsksTheQuitQuestionInPlaceOfTheFrameKey) {
+    makeMap(8, 8);
+    Keyboard::receiveScanCode(pc, ScanCodes::right);
+    requestClose(pc);
+    typeLater("n\r");
+    runFrame(ed);
+    EXPECT_TRUE(askedWith("Quit? Y/N:"));
+    EXPECT_TRUE(script.keys.empty());
+    EXPECT_EQ(ed.view.scrollX, 0) << "the arrow on the port was not acted on";
+    runFrame(ed);
+    EXPECT_EQ(ed.view.scrollX, 1) << "the request is taken once";
+
+    requestClose(pc);
+    typeLater("y\r");
+    try {
+        runFrame(ed);
+        ADD_FAILURE() << "a yes did not end the program";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
 }
 
 // Each question key asks its own question; the answers given leave the map as it was.

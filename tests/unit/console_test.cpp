@@ -101,6 +101,8 @@ TEST(ConsoleAnswers, NumberAnswers) {
         {"- 5", NumberParse::redo, 0},       {"\t5", NumberParse::redo, 0},
         {"999999", NumberParse::overflow, 0}, {"-0", NumberParse::ok, 0},
         {"007", NumberParse::ok, 7},         {"7e0", NumberParse::ok, 7},
+        {"000032768", NumberParse::overflow, 0}, {"-000032768", NumberParse::ok, -32768},
+        {"+", NumberParse::redo, 0},         {"5-", NumberParse::redo, 0},
     };
     for (const Case& c : cases) {
         int16_t value = 12345;

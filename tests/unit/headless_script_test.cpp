@@ -400,7 +400,7 @@ TEST(HeadlessRunner, StepsTakenAtCheckpointsSetTheMachine) {
                             });
     EXPECT_EQ(status, 2);
     EXPECT_EQ(fake.run.message.rfind("line 5: cannot write", 0), 0u);
-    EXPECT_EQ(fake.pc->freeMemoryBytes, 80063u);
+    EXPECT_EQ(freeMemoryBytes(*fake.pc), 80063u);
     const InjectedFailure& injected = fake.pc->injected[static_cast<int>(FailKind::workRead)];
     EXPECT_EQ(injected.remaining, 2);
     EXPECT_EQ(injected.code, 57);

@@ -1,4 +1,4 @@
-// The map store in memory and in the work file, and the map entry of a cell.
+// The map store in memory and in the work file, the work file's lock, and map entries.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include "map/MapStore.h"
 #include "pc/Console.h"
@@ -116,6 +118,64 @@ TEST_F(MapStoreTest, NegativeSizeIsSubscriptOutOfRange) {
     } catch (const RuntimeFailure& f) {
         EXPECT_EQ(f.code, 9);
     }
+}
+
+// Two editors started in one folder would share "filarray.dat": the second one's blank map
+// overwrites the first one's cells without a word, and each goes on editing the other's
+// map. While one editor holds the work file, opening it in another must be a run-time
+// failure (which start-up reports and the load takes to the recovery menu).
+TEST(WorkFileLock, ASecondEditorInTheSameFolderCannotOpenIt) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tilemap13-lock-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first editor: its map lives in the work file until it ends.
+        ::close(ready[0]);
+        ::close(done[1]);
+        Machine* pc = new Machine;
+        resetMachine(*pc, Host{});
+        Map* map = new Map;
+        map->mapWidth = map->mapHeight = 4;
+        WorkFile::open(*pc, *map);
+        MapStore::putCell(*pc, *map, 0, 0, MapCell{7, 0, 0, 3});
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(done[0], &byte, 1);  // until the parent has tried, or is gone
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char byte = 0;
+    const bool childReady = ::read(ready[0], &byte, 1) == 1;
+
+    bool refused = false;
+    if (childReady) {
+        Machine pc;
+        resetMachine(pc, Host{});
+        Map map;
+        map.mapWidth = map.mapHeight = 4;
+        try {
+            WorkFile::open(pc, map);
+        } catch (const RuntimeFailure& failure) {
+            refused = failure.code == 55;  // File already open
+        }
+    }
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(childReady) << "the first editor could not open its work file";
+    EXPECT_TRUE(refused) << "the second editor opened the work file the first one is using";
 }
 
 }  // namespace

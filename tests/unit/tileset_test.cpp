@@ -361,18 +361,23 @@ TEST_F(LoadTileset, RefusalPrintsItsMessageUnderTheDialogueAndEndsWithStatus1) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pc = newMachine();
+        std::string errors;
+        Host host;
+        host.context = &errors;
+        host.errorLine = [](Machine& machine, const char* text) {
+            *static_cast<std::string*>(machine.host.context) += std::string(text) + "\n";
+        };
+        resetMachine(*pc, host);
         if (c.fileName) write(c.fileName, c.bytes);
         pc->textCells[0][0] = 'F';  // the dialogue's last answer on row 2
         pc->cursorRow = 3;
         pc->cursorCol = 1;
-        testing::internal::CaptureStderr();
         int status = -1;
         try {
             loadTileset(*pc, tileset, dir + "/" + c.name);
         } catch (const ProgramEnd& end) {
             status = end.status;
         }
-        const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1);
         EXPECT_EQ(textRow(3), c.message);
         EXPECT_EQ(pc->cursorRow, 4);
