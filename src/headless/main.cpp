@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     Desktop::prepareProcess();
     run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
+    Desktop::removeTemporariesOnSignal(*pc);
     resetMachine(*pc, Runner::host(run));
     const int editorStatus = runEditor(*pc);
     const int status = Runner::finish(run, *pc, editorStatus);

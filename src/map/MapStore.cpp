@@ -120,6 +120,7 @@ void requireSpace(const Map& map) {
 
 Aside::~Aside() {
     if (!name.empty()) ::unlink(name.c_str());
+    if (temporaries != nullptr) DosFile::releaseTemporary(*temporaries, temporarySlot);
 }
 
 void openAside(Machine& pc, Map& fresh, Aside& aside) {
@@ -132,6 +133,8 @@ void openAside(Machine& pc, Map& fresh, Aside& aside) {
     if (::stat(fileName, &current) == 0) ::fchmod(fd, current.st_mode & 07777);
     ::close(fd);
     aside.name = name;
+    aside.temporaries = &pc.temporaries;
+    aside.temporarySlot = DosFile::holdTemporary(pc.temporaries, name);
     fresh.workFile = BlockCaches::open(pc, aside.name);
     fresh.fileMode = true;
 }
@@ -140,6 +143,8 @@ void commitAside(Machine& pc, Map& fresh, Aside& aside) {
     MapStore::writeBack(pc, fresh);
     if (::rename(aside.name.c_str(), fileName) != 0) Failure::raise(Failure::codeForErrno(errno));
     aside.name.clear();
+    DosFile::releaseTemporary(pc.temporaries, aside.temporarySlot);
+    aside.temporaries = nullptr;
 }
 
 }  // namespace WorkFile

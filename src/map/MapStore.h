@@ -66,6 +66,8 @@ void requireSpace(const Map& map);
 // records as they were. Until then it is removed with its Aside.
 struct Aside {
     std::string name;  // empty once committed (or before it is made)
+    TemporaryFiles* temporaries = nullptr;  // where name is listed, for the signal handlers
+    int temporarySlot = -1;
     Aside() = default;
     Aside(const Aside&) = delete;
     Aside& operator=(const Aside&) = delete;

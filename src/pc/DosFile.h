@@ -28,6 +28,8 @@ struct TextFile {
     std::unique_ptr<char[]> readBlock;
     size_t readPos = 0, readEnd = 0;
     std::string item;        // the last item read by readItemView
+    TemporaryFiles* temporaries = nullptr;  // writing only: where tempName is listed
+    int temporarySlot = -1;
 
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -54,6 +56,13 @@ enum class ItemKind {
 };
 
 namespace DosFile {
+// Lists `name` among the files that must not outlive the program, for a front-end that ends
+// it on a signal. Returns the slot, or -1 when every slot is taken (the file is then
+// removed by the program alone).
+int holdTemporary(TemporaryFiles& list, const std::string& name);
+// The file of `slot` is gone or has its final name; -1 does nothing.
+void releaseTemporary(TemporaryFiles& list, int slot);
+
 // Throws the failure of kind `kind` if one is injected and no more operations are to pass
 // first (and counts them down).
 void checkInjected(Machine& pc, FailKind kind);

@@ -11,6 +11,8 @@
 // and, when it waits for a key, ends the run.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -85,6 +87,17 @@ struct RetryService {
     bool handling = false;  // the handler is running: failures pass through it untouched
 };
 
+// Files the program makes and removes itself once it is done with them (a save's temporary
+// file, a load's second work file), listed so that a front-end that ends the program on a
+// signal can remove those still there. Written only by DosFile. A slot's name is complete
+// before the slot is marked used, so a signal handler may read the list at any moment.
+struct TemporaryFiles {
+    static constexpr int slots = 4;
+    static constexpr size_t nameBytes = 4096;
+    char names[slots][nameBytes] = {};
+    volatile sig_atomic_t used[slots] = {};
+};
+
 struct Machine {
     // Screen memory of the mode: byte 320 * y + x is pixel (x, y).
     uint8_t screen[screenWidth * screenHeight] = {};
@@ -109,6 +122,7 @@ struct Machine {
     RetryService retry;
 
     bool closeRequested = false;  // the user asked to end the program; the editor has not yet asked
+    TemporaryFiles temporaries;
 
     Host host;
     uint64_t screenVersion = 0;  // advanced by every change of screen or palette, for a front-end

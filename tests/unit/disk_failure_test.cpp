@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "commands/FrameRate.h"
+#include "desktop/Desktop.h"
 #include "commands/SaveLoad.h"
 #include "files/CArray.h"
 #include "map/MapStore.h"
@@ -324,6 +328,78 @@ TEST_F(DiskTest, SaveTooLargeForTheDiskFailsAtOnce) {
     writeCArray(pc, ed.map, "map.c", 1, 1, 1);
     EXPECT_EQ(fs::file_size("map.c"), 7u * 39 + 27 + 2 + 32 * 226 + 6);
     fs::current_path(folder);
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of a save, or of a load into the work file, end
+// the program as they would, but the hidden temporary file (the save's ".map.c.XXXXXX",
+// the load's second work file) goes first. The save or load runs in a child prepared as
+// the front-ends prepare themselves; the signal comes from inside, after some lines.
+struct SignalCase {
+    int signal;
+    bool load;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << (c.load ? "load " : "save ") << c.signal; }
+
+struct SignalTest : ::testing::TestWithParam<SignalCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
+                         ::testing::Values(SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                                           SignalCase{SIGHUP, false}, SignalCase{SIGINT, true},
+                                           SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             const char* name = info.param.signal == SIGINT    ? "SIGINT"
+                                                : info.param.signal == SIGTERM ? "SIGTERM"
+                                                                               : "SIGHUP";
+                             return std::string(info.param.load ? "load_" : "save_") + name;
+                         });
+
+int checkpointsBeforeTheSignal = 0;
+int signalToRaise = 0;
+void raiseAfterSomeCheckpoints(Machine&) {
+    if (--checkpointsBeforeTheSignal == 0) ::raise(signalToRaise);
+}
+
+TEST_P(SignalTest, TemporaryFileIsRemovedBeforeTheProgramEnds) {
+    const SignalCase& c = GetParam();
+    char pattern[] = "/tmp/tilemap13-signal.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    writeExport(dir / "new.c", 200, 200);
+    std::ofstream(dir / "map.c") << "the old file";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+        if (::chdir(dir.c_str()) != 0) ::_exit(3);
+        auto pc = std::make_unique<Machine>();
+        Desktop::removeTemporariesOnSignal(*pc);
+        Host host;
+        host.poll = raiseAfterSomeCheckpoints;
+        resetMachine(*pc, host);
+        Map map;
+        map.mapWidth = map.mapHeight = 200;
+        WorkFile::open(*pc, map);
+        ArrayLayout layout;
+        if (c.load && checkCArray(*pc, "new.c", layout) != ArrayCheck::ok) ::_exit(3);
+        signalToRaise = c.signal;
+        checkpointsBeforeTheSignal = 20000;  // well inside either: 40,000 cells, 200 lines
+        if (c.load)
+            readCArray(*pc, map, "new.c", layout);
+        else
+            writeCArray(*pc, map, "map.c", 1, 7, 7);
+        ::_exit(4);  // the signal did not end the program
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filarray.dat", "map.c", "new.c"}));
+    EXPECT_EQ(fileText(dir / "map.c"), "the old file");
+    fs::remove_all(dir);
 }
 
 }  // namespace
