@@ -156,11 +156,13 @@ bool parseLine(LineParse& p, std::string_view name, bool hasText, std::string_vi
             return false;
         step.failCode = static_cast<int16_t>(code);
         if (p.args.size() == 4 && !p.integer(p.args[3], 0, INT32_MAX, step.passing)) return false;
-    } else if (name == "screenshot" || name == "text") {
+    } else if (name == "screenshot" || name == "text" || name == "status") {
         if (!p.expect(1)) return false;
         step.file = std::string(p.args[0]);
         if (name == "text") {
             step.kind = StepKind::text;
+        } else if (name == "status") {
+            step.kind = StepKind::status;
         } else {
             step.kind = StepKind::screenshot;
             step.png = endsWith(step.file, ".png");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <exception>
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -74,12 +75,13 @@ TextFile::~TextFile() {
     dropTemporary(*this, true);
 }
 
-ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd), name(std::move(other.name)) { other.fd = -1; }
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
         if (fd >= 0) ::close(fd);
         fd = other.fd;
+        name = std::move(other.name);
         other.fd = -1;
     }
     return *this;
@@ -254,6 +256,14 @@ void releaseTemporary(TemporaryFiles& list, int slot) {
     if (slot >= 0 && slot < TemporaryFiles::slots) list.used[slot] = 0;
 }
 
+Concerning::Concerning(Machine& pc, const std::string& name) : pc_(pc), exceptions_(std::uncaught_exceptions()) {
+    if (pc.fileInUse != name) pc.fileInUse = name;
+}
+
+Concerning::~Concerning() {
+    if (std::uncaught_exceptions() == exceptions_) pc_.fileInUse.clear();
+}
+
 void checkInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
     if (injected.remaining <= 0) return;
@@ -268,6 +278,7 @@ void checkInjected(Machine& pc, FailKind kind) {
 
 TextFile openForReading(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     // Only a plain file is read: opening a pipe would wait for a writer, and a device such
@@ -296,6 +307,7 @@ TextFile openForReading(Machine& pc, const std::string& name) {
 
 std::string readLine(Machine& pc, TextFile& file) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -314,6 +326,7 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::s
 
 std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -346,6 +359,7 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -393,6 +407,7 @@ TextFile createForWriting(Machine& pc, const std::string& name) {
 
 void writeLine(Machine& pc, TextFile& file, const std::string& text) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::write);
     requireOpen(file);
     if (!file.writing) Failure::raise(52);
@@ -410,6 +425,7 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text) {
 
 void finish(Machine& pc, TextFile& file) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     if (!file.stream) return;
     FILE* stream = file.stream;
     file.stream = nullptr;
@@ -444,6 +460,7 @@ void finish(Machine& pc, TextFile& file) {
 
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     // The work file is written over at start-up: through a symbolic link that would be some
@@ -468,6 +485,7 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     }
     ByteFile file;
     file.fd = fd;
+    file.name = name;
     return file;
 }
 
@@ -479,6 +497,7 @@ void requireFreeSpace(const TextFile& file, uint64_t bytes) {
 
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, kind);
     if (file.fd < 0) Failure::raise(52);
     if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);
@@ -510,6 +529,7 @@ void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t si
 
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, kind);
     if (file.fd < 0) Failure::raise(52);
     if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);

@@ -42,6 +42,7 @@ struct TextFile {
 // The work file: a byte file open for reading and writing.
 struct ByteFile {
     int fd = -1;
+    std::string name;        // the name it was opened by
     ByteFile() = default;
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
@@ -56,6 +57,21 @@ enum class ItemKind {
 };
 
 namespace DosFile {
+// While a file service runs the machine names its file (pc.fileInUse); a failure leaves the
+// name there for whoever takes the failure, a service that ends well takes it away. Every
+// service here holds one; so does the map store around its work-file transfers.
+class Concerning {
+public:
+    Concerning(Machine& pc, const std::string& name);
+    ~Concerning();
+    Concerning(const Concerning&) = delete;
+    Concerning& operator=(const Concerning&) = delete;
+
+private:
+    Machine& pc_;
+    int exceptions_ = 0;
+};
+
 // Lists `name` among the files that must not outlive the program, for a front-end that ends
 // it on a signal. Returns the slot, or -1 when every slot is taken (the file is then
 // removed by the program alone).
