@@ -129,6 +129,47 @@ TEST_F(ConvertTest, Gif89aLocalColourTableIsMergedIntoTheGlobalOne) {
     EXPECT_EQ(gif.palette[1], (Colour{255, 0, 0})) << "global entries keep their places";
 }
 
+// GIF89a bytes: a screen with a black-and-white global table, then images at (0, 0) whose
+// data is one white pixel (whole for a 1 x 1 image only); the last image's data and the
+// trailer can be cut off.
+std::string gif89(int screenWidth, int screenHeight, const std::vector<std::pair<int, int>>& images, bool cutLast) {
+    auto le16 = [](int v) { return std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8 & 255)}; };
+    std::string g = "GIF89a" + le16(screenWidth) + le16(screenHeight) + std::string("\x80\0\0", 3) +
+                    std::string("\0\0\0\xff\xff\xff", 6);
+    for (size_t i = 0; i < images.size(); ++i) {
+        g += "," + le16(0) + le16(0) + le16(images[i].first) + le16(images[i].second) + std::string(1, '\0');
+        if (!cutLast || i + 1 < images.size()) g += std::string("\x02\x02\x4c\x01\x00", 5);  // clear, 1, end
+    }
+    return cutLast ? g : g + ";";
+}
+
+TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
+    // An animation whose second frame is cut off still gives its first frame.
+    write("anim.gif", gif89(1, 1, {{1, 1}, {1, 1}}, true));
+    const RunResult r = convert("tileset anim.gif out.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {gif89(65535, 65535, {{1, 1}}, false), "big.gif: 65535 x 65535 pixels is too large to convert"},
+        {gif89(1, 1, {{65535, 65535}}, false), "big.gif: 65535 x 65535 pixels is too large to convert"},
+        {gif89(1, 1, {{1, 1}}, true), "big.gif: damaged GIF: the file ends early"},
+        {gif89(1, 1, {{2, 1}}, false), "big.gif: damaged GIF: "},
+        {gif89(1, 1, {}, false), "big.gif: damaged GIF: it holds no image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        write("big.gif", c.bytes);
+        const RunResult refused = convert("tileset big.gif big-out.gif");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << "one line: " << refused.err;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(exists("big-out.gif"));
+    }
+}
+
 // A picture of `columns` x `rows` 8 x 8 tiles where tile n is drawn by `tileOf(n)`.
 struct TilePicture {
     int columns = 0, rows = 0;
