@@ -244,11 +244,63 @@ uint32_t le(const std::string& b, size_t at, int size) {
     return v;
 }
 
-// Windows bitmaps without compression (or with bit fields in the standard order): 1, 4 and
-// 8 bits a pixel are indexed, 24 and 32 true colour. Rows are stored bottom-up unless the
-// height is negative, each padded to 4 bytes.
+constexpr uint32_t bmpRle8 = 1, bmpRle4 = 2, bmpBitFields = 3;
+
+// Run-length coded indexes, bottom row first (ImageMagick writes 8-bit BMPs this way unless
+// told otherwise). Pairs of bytes: a count and an index (RLE4: two indexes taken in turn)
+// repeated count times, or 0 and an escape: 0 ends the row, 1 the picture, 2 moves right
+// and up by the next two bytes, 3 and more give that many indexes as they are, padded to
+// an even number of bytes. Pixels the codes skip keep index 0; codes past the right edge
+// are dropped.
+void readBmpRle(const std::string& b, size_t at, int bits, SourceImage& image,
+                const std::function<void(const std::string&)>& damaged) {
+    int x = 0;
+    int64_t row = 0;
+    auto put = [&](uint8_t index) {
+        if (x < image.width && row < image.height) {
+            if (index >= image.palette.size()) damaged("a pixel past the colour table");
+            image.indexes[static_cast<size_t>(image.height - 1 - row) * image.width + x] = index;
+        }
+        ++x;
+    };
+    auto byteAt = [&](size_t i) {
+        if (i >= b.size()) damaged("the pixels are cut short");
+        return static_cast<uint8_t>(b[i]);
+    };
+    for (;;) {
+        if (row >= image.height && at >= b.size()) return;  // every row given, no end code
+        const uint8_t count = byteAt(at), value = byteAt(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) put(bits == 8 ? value : i % 2 == 0 ? value >> 4 : value & 15);
+        } else if (value == 0) {
+            x = 0;
+            ++row;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            x += byteAt(at);
+            row += byteAt(at + 1);
+            at += 2;
+        } else {
+            const size_t length = bits == 8 ? value : (value + 1u) / 2;
+            for (int i = 0; i < value; ++i) {
+                const uint8_t byte = byteAt(at + (bits == 8 ? i : i / 2));
+                put(bits == 8 ? byte : i % 2 == 0 ? byte >> 4 : byte & 15);
+            }
+            at += length + length % 2;
+        }
+        if (row > image.height) damaged("the runs go past the top row");
+    }
+}
+
+// Windows bitmaps uncompressed (or with bit fields in the standard order) or run-length
+// coded: 1, 4 and 8 bits a pixel are indexed, 24 and 32 true colour. Rows are stored
+// bottom-up unless the height is negative, each padded to 4 bytes.
 SourceImage readBmp(const std::string& name, const std::string& b) {
-    auto damaged = [&](const std::string& why) { Report::refuse(name + ": unsupported or damaged BMP: " + why); };
+    const std::function<void(const std::string&)> damaged = [&](const std::string& why) {
+        Report::refuse(name + ": unsupported or damaged BMP: " + why);
+    };
     if (b.size() < 54) damaged("the headers are cut short");
     const uint32_t dataOffset = le(b, 10, 4), headerSize = le(b, 14, 4);
     if (headerSize < 40) damaged("an OS/2 header");
@@ -259,7 +311,9 @@ SourceImage readBmp(const std::string& name, const std::string& b) {
     const bool topDown = rawHeight < 0;
     const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > largestPixelCount) damaged("its size");
-    if (compression != 0 && !(compression == 3 && bits == 32)) damaged("compressed pixels");
+    const bool rle = (compression == bmpRle8 && bits == 8) || (compression == bmpRle4 && bits == 4);
+    if (compression != 0 && !rle && !(compression == bmpBitFields && bits == 32)) damaged("compressed pixels");
+    if (rle && topDown) damaged("run-length coded rows stored top-down");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) damaged(std::to_string(bits) + " bits a pixel");
     SourceImage image;
     image.width = width;
@@ -278,6 +332,10 @@ SourceImage readBmp(const std::string& name, const std::string& b) {
         image.indexes.resize(static_cast<size_t>(width) * height);
     } else {
         image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    }
+    if (rle) {
+        readBmpRle(b, dataOffset, bits, image, damaged);
+        return image;
     }
     const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
     if (b.size() < dataOffset + stride * height) damaged("the pixels are cut short");

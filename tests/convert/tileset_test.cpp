@@ -110,6 +110,73 @@ TEST_F(ConvertTest, BmpRowsAreReadBottomUpPastTheirPadding) {
     expectTileset(path("out.gif"), read("out.gif"), w, h, expected);
 }
 
+// A BMP with a 40-byte header, a colour table and the pixel bytes as given.
+std::string bmpOf(int width, int height, int bits, int compression, const std::vector<Colour>& table,
+                  const std::string& pixels) {
+    std::string bmp(54, '\0');
+    for (const Colour& c : table) bmp += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r), '\0'};
+    const size_t offset = bmp.size();
+    bmp += pixels;
+    auto put = [&](size_t at, uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 'B' | 'M' << 8, 2);
+    put(2, static_cast<uint32_t>(bmp.size()), 4);
+    put(10, static_cast<uint32_t>(offset), 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(30, compression, 4);
+    put(34, static_cast<uint32_t>(pixels.size()), 4);
+    put(46, static_cast<uint32_t>(table.size()), 4);
+    return bmp;
+}
+
+// 8-bit BMPs as ImageMagick writes them by default, and their 4-bit kind: runs, indexes
+// given as they are (padded to even lengths), a move over skipped pixels, row ends.
+TEST_F(ConvertTest, RunLengthCodedBmpsAreDecodedBottomRowFirst) {
+    std::vector<Colour> table;
+    for (int i = 0; i < 16; ++i) table.push_back(colourNumber(i + 1));
+    const struct {
+        int bits, compression;
+        std::string codes;
+        std::vector<uint8_t> top, middle, bottom;
+    } cases[] = {
+        {8, 1,
+         std::string("\x03\x05\x00\x03\x01\x02\x03\x00\x00\x00"  // 5 5 5, then 1 2 3 and a pad byte
+                     "\x00\x02\x02\x00\x04\x07\x00\x00"              // two pixels skipped, 7 7 7 7
+                     "\x06\x09\x00\x01",
+                     22),
+         {9, 9, 9, 9, 9, 9}, {0, 0, 7, 7, 7, 7}, {5, 5, 5, 1, 2, 3}},
+        {4, 2,
+         std::string("\x01\x50\x00\x05\x12\x34\x50\x00\x00\x00"  // 5, then 1 2 3 4 5 and a pad byte
+                     "\x00\x02\x02\x00\x04\x77\x00\x00"
+                     "\x06\x9a\x00\x01",  // two indexes taken in turn
+                     22),
+         {9, 10, 9, 10, 9, 10}, {0, 0, 7, 7, 7, 7}, {5, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        write("in.bmp", bmpOf(6, 3, c.bits, c.compression, table, c.codes));
+        const RunResult r = convert("tileset in.bmp out.gif");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<uint8_t> indexes = c.top;
+        indexes.insert(indexes.end(), c.middle.begin(), c.middle.end());
+        indexes.insert(indexes.end(), c.bottom.begin(), c.bottom.end());
+        EXPECT_EQ(readGif(path("out.gif")).indexes, indexes);
+        std::vector<Colour> expected;
+        for (uint8_t i : indexes) expected.push_back(table[i]);
+        expectTileset(path("out.gif"), read("out.gif"), 6, 3, expected);
+        write("cut.bmp", bmpOf(6, 3, c.bits, c.compression, table, c.codes.substr(0, 12)));
+        const RunResult cut = convert("tileset cut.bmp cut.gif");
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_NE(cut.err.find("cut.bmp: unsupported or damaged BMP: the pixels are cut short"), std::string::npos)
+            << cut.err;
+    }
+}
+
 TEST_F(ConvertTest, Gif89aLocalColourTableIsMergedIntoTheGlobalOne) {
     const std::vector<Colour> global = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     // Two colours of the global table and two new ones; index 1 of the local table is transparent.
