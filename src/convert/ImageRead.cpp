@@ -84,7 +84,7 @@ SourceImage readPng(const std::string& name, const std::string& bytes) {
             for (int i = 0; i < alphaCount && i < count; ++i) image.clearIndex[i] = alpha[i] == 0;
     } else {
         png_set_expand(png);
-        png_set_strip_16(png);
+        png_set_scale_16(png);  // the nearest 8-bit value; dropping the low byte is up to 1 off
         png_set_gray_to_rgb(png);
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }

@@ -79,6 +79,19 @@ TEST_F(ConvertTest, TrueColourPngsOfUpTo256ColoursAreKeptExactly) {
     }
 }
 
+// GIMP and ImageMagick write 16-bit channels; each becomes the nearest 8-bit value (dropping
+// the low byte would make 0xF261 242, where 241 is nearest, and 0x00FF 0 instead of 1).
+TEST_F(ConvertTest, SixteenBitChannelsBecomeTheNearest8BitValue) {
+    const std::vector<uint8_t> pixels = {0xF2, 0x61, 0x00, 0x00, 0x0D, 0x9E, 0x00, 0xFF, 0x80, 0x80, 0xFF, 0xFF};
+    writePng(path("in.png"), 2, 1, 2, 16, pixels);
+    const RunResult r = convert("tileset in.png out.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const GifPicture gif = readGif(path("out.gif"));
+    ASSERT_EQ(gif.indexes.size(), 2u);
+    EXPECT_EQ(gif.palette.at(gif.indexes[0]), (Colour{241, 0, 14}));
+    EXPECT_EQ(gif.palette.at(gif.indexes[1]), (Colour{1, 128, 255}));
+}
+
 // A 24-bit BMP, stored bottom-up with each row padded to 4 bytes (5 pixels take 15 + 1).
 TEST_F(ConvertTest, BmpRowsAreReadBottomUpPastTheirPadding) {
     const int w = 5, h = 3, stride = 16;
