@@ -74,7 +74,7 @@ void updateBar(FrontEnd& fe, uint64_t now_ms) {
 bool presentDue(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {
     if (now_ms - fe.picture.lastPresent_ms < presentGap_ms(fe)) return false;
     updateBar(fe, now_ms);
-    return Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTextureText;
+    return Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTexturesText;
 }
 
 void takeScreenshot(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {

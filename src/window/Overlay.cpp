@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "window/BarText.h"
+
 namespace {
 
 // DejaVu Sans Mono of Debian's fonts-dejavu-core; TILEMAP13_FONT names another file.
@@ -65,36 +67,58 @@ int drawText(SDL_Renderer* renderer, TTF_Font* font, const char* text, SDL_Color
     return target.w;
 }
 
+void dropBarTextures(Overlay& overlay) {
+    for (SDL_Texture* texture : overlay.barTextures) SDL_DestroyTexture(texture);
+    overlay.barTextures.clear();
+}
+
+// The line set so that all of it shows (BarText.h): a line cut at its end would hide the frame
+// rate, the last file or why the last action cannot be undone.
 void drawBar(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect bar) {
     SDL_SetRenderDrawColor(renderer, 24, 24, 32, 255);
     SDL_RenderFillRect(renderer, &bar);
-    // A line too long for the bar is set smaller, down to 60 % of the size; longer still, it
-    // shows its beginning.
     const int margin = bar.h / 4;
-    const int fullSize = bar.h * 11 / 20;
+    const int width = bar.w - 2 * margin;
     const std::string text = overlay.barText.empty() ? " " : overlay.barText;
-    setSize(overlay, fullSize);
-    int fullWidth = 0;
-    if (TTF_SizeUTF8(overlay.font, text.c_str(), &fullWidth, nullptr) == 0 && fullWidth > bar.w - 2 * margin)
-        setSize(overlay, std::max(fullSize * 3 / 5, fullSize * (bar.w - 2 * margin) / fullWidth));
-    if (overlay.barTexture == nullptr || overlay.barTextureText != overlay.barText ||
-        overlay.barTextureSize_px != overlay.fontSize_px) {
-        if (overlay.barTexture != nullptr) SDL_DestroyTexture(overlay.barTexture);
-        overlay.barTexture = nullptr;
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(overlay.font, text.c_str(), barInk)) {
-            overlay.barTexture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (overlay.barTextures.empty() || overlay.barTexturesText != overlay.barText || overlay.barTexturesWidth != bar.w ||
+        overlay.barTexturesHeight != bar.h) {
+        dropBarTextures(overlay);
+        const BarFont font{
+            [&overlay](const std::string& part, int size_px) {
+                setSize(overlay, size_px);
+                int w = 0;
+                return TTF_SizeUTF8(overlay.font, part.c_str(), &w, nullptr) == 0 ? w : 0;
+            },
+            [&overlay](int size_px) {
+                setSize(overlay, size_px);
+                return TTF_FontLineSkip(overlay.font);
+            }};
+        const BarText fitted = BarTexts::fit(text, width, bar.h, bar.h * 11 / 20, font);
+        setSize(overlay, fitted.size_px);
+        for (const std::string& line : fitted.lines) {
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(overlay.font, line.c_str(), barInk);
+            if (surface == nullptr) continue;
+            if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface))
+                overlay.barTextures.push_back(texture);
             SDL_FreeSurface(surface);
         }
-        overlay.barTextureText = overlay.barText;
-        overlay.barTextureSize_px = overlay.fontSize_px;
+        overlay.barLineSkip = TTF_FontLineSkip(overlay.font);
+        overlay.barTexturesText = overlay.barText;
+        overlay.barTexturesWidth = bar.w;
+        overlay.barTexturesHeight = bar.h;
     }
-    if (overlay.barTexture == nullptr) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(overlay.barTexture, nullptr, nullptr, &w, &h);
-    const int shown = std::min(w, bar.w - 2 * margin);
-    const SDL_Rect source{0, 0, shown, h};
-    const SDL_Rect target{bar.x + margin, bar.y + (bar.h - h) / 2, shown, h};
-    SDL_RenderCopy(renderer, overlay.barTexture, &source, &target);
+    if (overlay.barTextures.empty()) return;
+    const int lineSkip = overlay.barLineSkip;
+    int y = bar.y + (bar.h - lineSkip * static_cast<int>(overlay.barTextures.size())) / 2;
+    for (SDL_Texture* texture : overlay.barTextures) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        const int shown = std::min(w, width);
+        const SDL_Rect source{0, 0, shown, h};
+        const SDL_Rect target{bar.x + margin, y + (lineSkip - h) / 2, shown, h};
+        SDL_RenderCopy(renderer, texture, &source, &target);
+        y += lineSkip;
+    }
 }
 
 void drawCard(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect picture) {
@@ -144,8 +168,7 @@ bool open(Overlay& overlay) {
 }
 
 void close(Overlay& overlay) {
-    if (overlay.barTexture != nullptr) SDL_DestroyTexture(overlay.barTexture);
-    overlay.barTexture = nullptr;
+    dropBarTextures(overlay);
     if (overlay.font != nullptr) {
         TTF_CloseFont(overlay.font);
         TTF_Quit();

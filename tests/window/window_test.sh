@@ -363,6 +363,15 @@ else
 fi
 point_at 124 36
 if eventually cursor_at 124 36; then ok "the cursor follows the pointer at the new size"; else not_ok "the cursor follows the pointer at the new size"; fi
+# A tall narrow window has no room for the line across: it is broken in two, not cut at its end.
+xdotool windowsize "$wid" 700 1000
+bar_in_two_rows() {
+    bar_now narrow && rows=$("$check" bar-rows "$work/narrow.bar.ppm") && [ "$rows" = 2 ] || {
+        echo "the bar holds ${rows:-no} rows of text" >"$work/last.err"
+        return 1
+    }
+}
+if eventually bar_in_two_rows; then ok "in a narrow window the status bar's line takes two rows"; else not_ok "in a narrow window the status bar's line takes two rows"; fi
 
 # Closing the window asks the editor's own question; n goes on editing.
 "$check" close "$wid"
