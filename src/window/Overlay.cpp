@@ -5,42 +5,16 @@
 #include <cstdlib>
 
 #include "window/BarText.h"
+#include "window/HelpCard.h"
 
 namespace {
 
 // DejaVu Sans Mono of Debian's fonts-dejavu-core; TILEMAP13_FONT names another file.
 constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// One line of the card: the key on the left, what it does on the right.
-struct HelpLine {
-    const char* key = "";
-    const char* does = "";
-};
-
-constexpr HelpLine helpLines[] = {
-    {"Tab", "switch between painting the map and picking tiles in the strip"},
-    {"arrows, keypad 4 6 8 2", "scroll the map; Left / Right scroll the strip in strip mode"},
-    {"left / right button", "map: paint with the left / right brush"},
-    {"", "strip: pick the tile for the left / right brush"},
-    {"O / P", "palette bank of the left / right brush"},
-    {"Home / End, keypad 7 / 1", "flip the left brush horizontally / vertically"},
-    {"PgUp / PgDn, keypad 9 / 3", "flip the right brush horizontally / vertically"},
-    {"R", "replace the left brush's tile by the right brush everywhere"},
-    {"E", "shift the whole map by one cell"},
-    {"U", "fill the map with the left brush"},
-    {"S / L", "save / load the map as a C array"},
-    {"Q", "quit (Quit? Y/N:)"},
-    {"", ""},
-    {"F1", "this card; any key or click closes it"},
-    {"F2", "hide / show the status bar"},
-    {"F11, Alt+Enter", "full screen on / off"},
-    {"F12", "screenshot: tilemap13-YYYYMMDD-HHMMSS.png in this folder"},
-    {"mouse", "the editor's cursor is drawn where the pointer is"},
-    {"--mouse capture", "the editor takes the mouse; Ctrl+F10 frees it, a click takes it back"},
-};
 constexpr int helpColumns = 26;  // characters of the key column
 constexpr int helpWidth_chars = 100;
-constexpr int helpRows = static_cast<int>(sizeof helpLines / sizeof helpLines[0]) + 2;  // and a margin above, below
+constexpr int helpRows = static_cast<int>(sizeof HelpCard::lines / sizeof HelpCard::lines[0]) + 2;  // and a margin above, below
 
 constexpr SDL_Color barInk{220, 220, 220, 255};
 constexpr SDL_Color cardInk{235, 235, 235, 255};
@@ -140,7 +114,7 @@ void drawCard(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect picture) {
     SDL_SetRenderDrawColor(renderer, 255, 220, 120, 255);
     SDL_RenderDrawRect(renderer, &card);
     int y = card.y + lineH;
-    for (const HelpLine& line : helpLines) {
+    for (const HelpLine& line : HelpCard::lines) {
         drawText(renderer, overlay.font, line.key, keyInk, card.x + charW, y);
         drawText(renderer, overlay.font, line.does, cardInk, card.x + charW * (helpColumns + 2), y);
         y += lineH;
