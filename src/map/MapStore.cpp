@@ -1,6 +1,7 @@
 #include "map/MapStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/Console.h"
@@ -10,8 +11,15 @@
 
 namespace {
 
-// A work-file record: the four fields as 16-bit little-endian two's-complement values.
+// A work-file record: the four fields as 16-bit little-endian two's-complement values. On
+// a little-endian machine that is the cell's own memory, copied as it is.
+static_assert(sizeof(MapCell) == 8);
+
 void encodeRecord(const MapCell& cell, uint8_t record[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record, &cell, 8);
+        return;
+    }
     const int16_t fields[4] = {cell.palette, cell.flipV, cell.flipH, cell.tile};
     for (int i = 0; i < 4; ++i) {
         const uint16_t v = static_cast<uint16_t>(fields[i]);
@@ -21,6 +29,11 @@ void encodeRecord(const MapCell& cell, uint8_t record[8]) {
 }
 
 MapCell decodeRecord(const uint8_t record[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        MapCell cell;
+        std::memcpy(&cell, record, 8);
+        return cell;
+    }
     auto field = [&](int i) { return static_cast<int16_t>(record[2 * i] | record[2 * i + 1] << 8); };
     return MapCell{field(0), field(1), field(2), field(3)};
 }

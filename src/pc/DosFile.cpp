@@ -208,9 +208,8 @@ mode_t currentUmask() {
 
 namespace DosFile {
 
-void checkInjected(Machine& pc, FailKind kind) {
+void raiseInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
-    if (injected.remaining <= 0) return;
     --injected.remaining;
     // A failure injected without a code is a device error.
     Failure::raise(injected.code != 0 ? injected.code : 57);

@@ -54,8 +54,13 @@ enum class ItemKind {
 };
 
 namespace DosFile {
-// Throws the failure of kind `kind` if one is injected (and counts it down).
-void checkInjected(Machine& pc, FailKind kind);
+// Counts down an injected failure of kind `kind` and throws it.
+void raiseInjected(Machine& pc, FailKind kind);
+// Throws the failure of kind `kind` if one is injected (and counts it down). Inline: every
+// cell transfer of the work file asks.
+inline void checkInjected(Machine& pc, FailKind kind) {
+    if (pc.injected[static_cast<int>(kind)].remaining > 0) raiseInjected(pc, kind);
+}
 
 // Opens a text file for reading (failure kind open).
 TextFile openForReading(Machine& pc, const std::string& name);
