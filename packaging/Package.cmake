@@ -51,11 +51,16 @@ set(CPACK_PACKAGE_DESCRIPTION
 tileset, paints the map with two mouse-button brushes (tile, palette
 bank, horizontal and vertical flip) and saves it as a C array of 16-bit
 map entries for a console toolchain. tilemap13-headless runs the same
-editor without a window, driven by a script.")
+editor without a window, driven by a script; tilemap13-convert turns PNG
+pictures into tilesets and moves maps to and from Tiled and binary or
+header files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's status bar and help card load DejaVu Sans Mono by its path, which
+# dpkg-shlibdeps cannot see; the libraries' packages come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 include(CPack)

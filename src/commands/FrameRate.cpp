@@ -14,6 +14,7 @@ void reportFrameRate(EditorState& ed) {
     Console::setCursor(*ed.pc, 25, 1);
     Console::print(*ed.pc, "FPS:");
     Console::printNumber(*ed.pc, static_cast<int64_t>(ed.frameCount));
+    ed.status.framesPerSecond = static_cast<int32_t>(ed.frameCount);
     ed.frameCount = 0.0f;
 }
 

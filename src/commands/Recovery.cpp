@@ -1,5 +1,7 @@
 #include "commands/Recovery.h"
 
+#include <string>
+
 #include "commands/FrameRate.h"
 #include "commands/SaveLoad.h"
 #include "display/Layout.h"
@@ -53,10 +55,29 @@ void saveCurrent(EditorState& ed) {
     restoreTimer();
 }
 
+// The status line names the failure the menu shows, with its file, while the menu is open.
+class FailureShown {
+public:
+    explicit FailureShown(StatusFacts& status) : status_(status) {}
+    ~FailureShown() { show(0, ""); }
+    FailureShown(const FailureShown&) = delete;
+    FailureShown& operator=(const FailureShown&) = delete;
+    void show(int16_t code, const std::string& file) {
+        status_.failureShown = code;
+        status_.failureFile = file;
+    }
+
+private:
+    StatusFacts& status_;
+};
+
 }  // namespace
 
 void recoveryMenu(EditorState& ed, int16_t failureCode) {
     Machine& pc = *ed.pc;
+    FailureShown shown(ed.status);
+    const std::string failedFile = pc.fileInUse;
+    std::string shownFile = failedFile;
     // The runtime does not offer a failure while the menu is open to the menu again. A save
     // that fails (a full disk, a folder that does not exist) shows the menu again with its
     // own code, so that another name or "3" can still be chosen and the map is not lost; a
@@ -65,16 +86,19 @@ void recoveryMenu(EditorState& ed, int16_t failureCode) {
     int16_t shownCode = failureCode;  // the failed step's, or that of a save that failed
     try {
         for (;;) {
+            shown.show(shownCode, shownFile);
             showMenu(pc, shownCode);
             // One character, not shown and without Enter; a key typed earlier is taken at
             // once. An extended key gives two characters, each of which shows the menu again.
             switch (Keyboard::readChar(pc)) {
             case '1':
                 shownCode = failureCode;
+                shownFile = failedFile;
                 try {
                     saveCurrent(ed);
                 } catch (const RuntimeFailure& failure) {
                     shownCode = failure.code;
+                    shownFile = pc.fileInUse;
                 }
                 break;
             case '2': return;  // the failed step runs again

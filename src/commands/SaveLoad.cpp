@@ -22,26 +22,38 @@ namespace {
 
 bool isCancel(const std::string& name) { return name == "C" || name == "c"; }
 
+// A refusal: the text on row 25, and its words for the status line.
+struct Refusal {
+    const char* message = nullptr;
+    const char* words = nullptr;
+};
+
 // The refusal stands on row 25 until a key is typed, so that the cleared screen after it
-// does not take it away unread.
-void refuse(Machine& pc, const char* message) {
+// does not take it away unread; the status line says it with the file's name meanwhile.
+void refuse(EditorState& ed, const Refusal& refusal, const std::string& name) {
+    Machine& pc = *ed.pc;
     clearStatusLine(pc);
     Console::setCursor(pc, 25, 1);
-    Console::print(pc, message);
+    Console::print(pc, refusal.message);
+    ed.status.refusalShown = refusal.words;
+    ed.status.refusedFile = name;
     Keyboard::waitKey(pc);
+    ed.status.refusalShown.clear();
+    ed.status.refusedFile.clear();
 }
 
 // Two files a save must never replace: the work file, whose next use would write binary
 // records over the export (and the export over the map's records while it is open), and
 // the tileset picture the map is painted with. The work file is the one in the working
 // folder, whether or not it is open yet; the tileset the very file that was read.
-const char* refusalOfSaveName(const EditorState& ed, const std::string& fileName) {
-    if (DosFile::namesSameFile(fileName, WorkFile::fileName)) return "That is the work file - press a key";
+Refusal refusalOfSaveName(const EditorState& ed, const std::string& fileName) {
+    if (DosFile::namesSameFile(fileName, WorkFile::fileName))
+        return {"That is the work file - press a key", "That is the work file"};
     const DosFile::FileIdentity target = DosFile::identify(fileName);
     const DosFile::FileIdentity& tileset = ed.tileset.file;
     if (target.known && tileset.known && target.device == tileset.device && target.inode == tileset.inode)
-        return "That is the tileset - press a key";
-    return nullptr;
+        return {"That is the tileset - press a key", "That is the tileset"};
+    return {};
 }
 
 void exportOnce(EditorState& ed) {
@@ -58,8 +70,8 @@ void exportOnce(EditorState& ed) {
     if (mode == 0 || mode == 1) {
         // The answer holds code page 437 bytes; the system names files in UTF-8.
         const std::string fileName = CodePage437::textToUtf8(name);
-        if (const char* refusal = refusalOfSaveName(ed, fileName)) {
-            refuse(pc, refusal);
+        if (const Refusal refusal = refusalOfSaveName(ed, fileName); refusal.message != nullptr) {
+            refuse(ed, refusal, fileName);
             Screen::clear(pc);
             drawViewFrames(pc, ed.view);
             frameRateTimerOn(ed);
@@ -70,7 +82,10 @@ void exportOnce(EditorState& ed) {
             sectionsX = askNumberOnStatusRow(pc, "nosectionsX:");
             sectionsY = askNumberOnStatusRow(pc, "nosectionsY:");
         }
-        writeCArray(pc, ed.map, fileName, mode, sectionsX, sectionsY);
+        const int64_t carried = writeCArray(pc, ed.map, fileName, mode, sectionsX, sectionsY);
+        ed.status.lastFile = fileName;
+        ed.status.lastFileSaved = true;
+        ed.status.entriesCarried = carried;
     }
     Screen::clear(pc);
     drawViewFrames(pc, ed.view);
@@ -89,12 +104,15 @@ void bringViewIntoMap(EditorState& ed) {
 void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     Machine& pc = *ed.pc;
     switch (checkCArray(pc, name, layout)) {
-    case ArrayCheck::noSizeMarks: refuse(pc, "Line 8 has no [W*H] - press a key"); return;
-    case ArrayCheck::badSize: refuse(pc, "Map size not 1..32767 - press a key"); return;
+    case ArrayCheck::noSizeMarks: refuse(ed, {"Line 8 has no [W*H] - press a key", "Line 8 has no [W*H]"}, name); return;
+    case ArrayCheck::badSize: refuse(ed, {"Map size not 1..32767 - press a key", "Map size not 1..32767"}, name); return;
     case ArrayCheck::ok: break;
     }
     readCArray(pc, ed.map, name, layout);
     bringViewIntoMap(ed);
+    ed.status.lastFile = name;
+    ed.status.lastFileSaved = false;
+    ed.status.entriesCarried = 0;
 }
 
 void importOnce(EditorState& ed) {

@@ -5,6 +5,7 @@
 #include "convert/MapData.h"
 #include "convert/OutputFiles.h"
 #include "convert/Report.h"
+#include "convert/Tiled.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ MapData readMap(const std::string& in, const MapOptions& options) {
     switch (options.from) {
     case MapFormat::c: return CoreFiles::readC(in, options.progress);
     case MapFormat::dat: return CoreFiles::readDat(in, options.progress);
+    case MapFormat::tmx: return TiledMaps::toMap(TiledFiles::readTmx(in), options, in);
+    case MapFormat::json: return TiledMaps::toMap(TiledFiles::readJson(in), options, in);
+    case MapFormat::csv: return TiledFiles::readCsv(in, options);
     default: break;
     }
     Report::refuse(in + ": this format is written, not read");
@@ -103,7 +107,18 @@ void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
         Output::add(files, stem(out) + ".c", Toolchain::sourceText(map, options.name, baseName(header)));
         break;
     }
-    default: Report::refuse(out + ": this format is read, not written");
+    case MapFormat::tmx:
+    case MapFormat::json: {
+        if (map.tilesetName.empty())
+            Report::refuse(out + ": a Tiled map names its tileset image: give --tileset NAME.gif");
+        const std::string folder = out.substr(0, out.size() - baseName(out).size());
+        const TiledMap tiled = TiledMaps::fromMap(map, folder);
+        if (options.to == MapFormat::tmx) TiledFiles::writeTmx(tiled, out, options.layerFormat, files);
+        else TiledFiles::writeJson(tiled, out, options.layerFormat, files);
+        Output::add(files, folder + TiledMaps::banksImageName, TiledMaps::banksImage());
+        break;
+    }
+    case MapFormat::csv: TiledFiles::writeCsv(map, out, files); break;
     }
     Output::commit(files);
 }
@@ -114,7 +129,8 @@ namespace MapConversion {
 
 bool formatOf(const std::string& name, MapFormat& format) {
     static const std::map<std::string, MapFormat> byExtension = {
-        {"c", MapFormat::c}, {"dat", MapFormat::dat}, {"bin", MapFormat::bin}, {"h", MapFormat::h}};
+        {"c", MapFormat::c},     {"dat", MapFormat::dat}, {"bin", MapFormat::bin}, {"h", MapFormat::h},
+        {"tmx", MapFormat::tmx}, {"json", MapFormat::json}, {"csv", MapFormat::csv}};
     const size_t dot = name.rfind('.'), slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
     std::string extension = name.substr(dot + 1);

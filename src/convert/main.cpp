@@ -66,21 +66,26 @@ struct MapArguments {
 };
 
 const std::map<std::string, MapFormat> formatNames = {
-    {"c", MapFormat::c}, {"dat", MapFormat::dat}, {"bin", MapFormat::bin}, {"h", MapFormat::h}};
+    {"c", MapFormat::c},     {"dat", MapFormat::dat},   {"bin", MapFormat::bin}, {"h", MapFormat::h},
+    {"tmx", MapFormat::tmx}, {"json", MapFormat::json}, {"csv", MapFormat::csv}};
 
 void addMapCommand(CLI::App& app, MapArguments& m) {
-    CLI::App* sub = app.add_subcommand("map", "Convert a map between the editor's files and toolchain outputs");
+    CLI::App* sub = app.add_subcommand("map", "Convert a map between the editor's files, Tiled and toolchain outputs");
     sub->add_option("IN", m.in, "the map to read")->required();
     sub->add_option("OUT", m.out, "the file to write (h: OUT.h and OUT.c)")->required();
     sub->add_option("--from", m.from, "the input's format, when its name does not tell")
-        ->check(CLI::IsMember({"c", "dat"}));
+        ->check(CLI::IsMember({"c", "dat", "tmx", "json", "csv"}));
     sub->add_option("--to", m.to, "the output's format, when its name does not tell")
-        ->check(CLI::IsMember({"c", "dat", "bin", "h"}));
+        ->check(CLI::IsMember({"c", "dat", "tmx", "json", "csv", "bin", "h"}));
     sub->add_option("--sections", m.sections,
                     "c: write mode 1 with SX x SY sections of 32 x 32; bin: 32 x 32 screen blocks")
         ->expected(2)
         ->check(CLI::Range(1, 1024));
     sub->add_option("--tileset", m.options.tileset, "the tileset image the output names");
+    sub->add_option("--layer", m.options.layer, "tmx, json: the tile layer to read, when there are several");
+    sub->add_option("--palette", m.options.palette, "csv: the palette layer's CSV to read the banks from");
+    sub->add_option("--layer-format", m.options.layerFormat, "tmx, json: layer data as csv, base64, zlib or gzip")
+        ->check(CLI::IsMember({"csv", "base64", "zlib", "gzip"}));
     sub->add_option("--name", m.options.name, "h: the array's name, a C identifier (default map)");
     sub->add_option("--remap", m.options.remap, "apply a tileset --pack table (OUT.tiles.txt) to the map");
     sub->add_flag("--allow-carry", m.options.allowCarry,

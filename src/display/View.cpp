@@ -54,6 +54,14 @@ void createBuffers(View& view) {
     view.viewBuffer = PixelBuffers::create(view.viewPixelWidth, view.viewPixelHeight);
     view.viewSlotKeys.assign(static_cast<size_t>(view.viewTilesX) * view.viewTilesY, slotRedraw);
     view.stripSlotKeys.assign(static_cast<size_t>(view.stripLength) * view.stripRows, slotRedraw);
+    view.viewCells.assign(static_cast<size_t>(view.viewTilesX) * view.viewTilesY, MapCell{});
+    view.viewCellsRead.assign(view.viewCells.size(), false);
+}
+
+void clearSlot(PixelBuffer& buffer, int slotX, int slotY, int tileWidth, int tileHeight) {
+    for (int y = slotY * tileHeight; y < (slotY + 1) * tileHeight && y < buffer.height; ++y)
+        for (int x = slotX * tileWidth; x < (slotX + 1) * tileWidth && x < buffer.width; ++x)
+            buffer.pixels()[static_cast<size_t>(y) * buffer.width + x] = 0;
 }
 
 }  // namespace Views

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/PixelBuffer.h"
+#include "map/MapCell.h"
 
 struct Tileset;
 
@@ -25,10 +26,17 @@ struct View {
     // whose tile has not changed is not copied again; the cursor's slots are marked
     // slotRedraw after each overlay. Empty until the buffers exist.
     std::vector<uint32_t> viewSlotKeys, stripSlotKeys;
+    // The cells the last frame read for the view's slots, row by row, with the scroll they
+    // were read at; a slot outside the map holds no cell (viewCellsRead false).
+    std::vector<MapCell> viewCells;
+    std::vector<bool> viewCellsRead;
+    int16_t cellsScrollX = 0, cellsScrollY = 0;
 };
 
-// A slot key no tile gives: the slot is drawn by the next frame.
+// Slot keys no tile gives: the slot is drawn by the next frame; the slot lies outside the
+// map and shows colour 0.
 constexpr uint32_t slotRedraw = 0xFFFFFFFFu;
+constexpr uint32_t slotBlank = 0xFFFFFFFEu;
 
 namespace Views {
 // Start-up, once the view's size is known: the view at (10, 20), not scrolled, and the strip
@@ -42,4 +50,7 @@ CursorSprite cursorArrow();
 // Start-up, last: both buffers zeroed with their headers, every slot to be drawn. Failure 7
 // when they cannot be allocated.
 void createBuffers(View& view);
+// Sets the pixels of slot (slotX, slotY) of a buffer of tileWidth x tileHeight slots to
+// colour 0, clipped to the buffer.
+void clearSlot(PixelBuffer& buffer, int slotX, int slotY, int tileWidth, int tileHeight);
 }  // namespace Views

@@ -23,8 +23,9 @@ struct ArrayLayout {
 
 // Writes the map to `name` in mode 0 or 1 (with the section counts as asked, unchecked),
 // showing "Saving N% complete" on row 25. The file replaces an older one only once it is
-// complete.
-void writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY);
+// complete. Returns how many of the entries written cannot hold their cell as it is (a tile
+// outside 0..1023, a bank outside 0..15; see entryHoldsCell).
+int64_t writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY);
 
 enum class ArrayCheck { ok, noSizeMarks, badSize };
 

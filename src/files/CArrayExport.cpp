@@ -65,13 +65,19 @@ void showProgress(Machine& pc, double percent) {
     Console::print(pc, "Saving " + Console::numberText(roundHalfEven(percent)) + "% complete");
 }
 
-void writeRows(Machine& pc, Map& map, TextFile& file) {
+// The entry of a cell, counting the cells it cannot hold as they are.
+uint16_t entryOf(const MapCell& cell, int64_t& carried) {
+    if (!entryHoldsCell(cell)) ++carried;
+    return mapEntryOf(cell);
+}
+
+void writeRows(Machine& pc, Map& map, TextFile& file, int64_t& carried) {
     const int width = map.mapWidth, height = map.mapHeight;
     std::string line;
     line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
     for (int y = 0; y < height; ++y) {
         line.clear();
-        for (int x = 0; x < width; ++x) appendEntry(line, mapEntryOf(MapStore::getCell(pc, map, x, y)));
+        for (int x = 0; x < width; ++x) appendEntry(line, entryOf(MapStore::getCell(pc, map, x, y), carried));
         DosFile::writeLine(pc, file, line);
         showProgress(pc, 100.0 * y / height);
     }
@@ -79,7 +85,7 @@ void writeRows(Machine& pc, Map& map, TextFile& file) {
 
 // Sections are taken as typed. Their cells outside the map are written as 0x0000 and never
 // read, so no memory or work-file record beyond the map is touched.
-void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sectionsY) {
+void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sectionsY, int64_t& carried) {
     const int width = map.mapWidth, height = map.mapHeight;
     const int64_t mapCells = static_cast<int64_t>(width) * height;
     std::string line;
@@ -90,7 +96,7 @@ void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sec
                 line.clear();
                 for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
                     const bool inside = x < width && y < height;
-                    appendEntry(line, inside ? mapEntryOf(MapStore::getCell(pc, map, x, y)) : 0);
+                    appendEntry(line, inside ? entryOf(MapStore::getCell(pc, map, x, y), carried) : 0);
                 }
                 DosFile::writeLine(pc, file, line);
             }
@@ -121,16 +127,18 @@ DeclaredSize declaredSize(const Map& map, int mode, int sectionsX, int sectionsY
 
 }  // namespace
 
-void writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY) {
+int64_t writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY) {
+    int64_t carried = 0;
     TextFile file = DosFile::createForWriting(pc, name);
     writeBanner(pc, file, mode);
     const DeclaredSize size = declaredSize(map, mode, sectionsX, sectionsY);
     DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
                                      lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {");
-    if (mode == 0) writeRows(pc, map, file);
-    else writeSections(pc, map, file, sectionsX, sectionsY);
+    if (mode == 0) writeRows(pc, map, file, carried);
+    else writeSections(pc, map, file, sectionsX, sectionsY, carried);
     DosFile::writeLine(pc, file, "};");
     DosFile::writeLine(pc, file, "");
     // Until here the previous file of that name is untouched; a failure on the way leaves it.
     DosFile::finish(pc, file);
+    return carried;
 }

@@ -2,6 +2,7 @@
 
 #include "desktop/Desktop.h"
 #include "headless/ScreenFiles.h"
+#include "shell/StatusLine.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
@@ -22,11 +23,20 @@ ScriptRun& runOf(Machine& pc) { return *static_cast<ScriptRun*>(pc.host.context)
 
 std::string lineText(int line) { return "line " + std::to_string(line) + ": "; }
 
-// Writes the file of a text or screenshot step; false when it cannot be written.
-bool writeOutput(const Step& step, const Machine& pc, std::string& message) {
-    const bool written = step.kind == StepKind::text ? ScreenFiles::writeText(pc, step.file)
-                         : step.png                  ? ScreenFiles::writePng(pc, step.file)
-                                                     : ScreenFiles::writePpm(pc, step.file);
+bool writesOutput(StepKind kind) {
+    return kind == StepKind::text || kind == StepKind::screenshot || kind == StepKind::status;
+}
+
+// Writes the file of a text, screenshot or status step; false when it cannot be written.
+bool writeOutput(const ScriptRun& run, const Step& step, const Machine& pc, std::string& message) {
+    bool written = false;
+    switch (step.kind) {
+    case StepKind::text: written = ScreenFiles::writeText(pc, step.file); break;
+    case StepKind::status:
+        written = ScreenFiles::writeBytes(step.file, (run.editor ? StatusLine::describe(*run.editor) : "") + "\n");
+        break;
+    default: written = step.png ? ScreenFiles::writePng(pc, step.file) : ScreenFiles::writePpm(pc, step.file); break;
+    }
     if (!written) message = lineText(step.line) + "cannot write \"" + step.file + "\"";
     return written;
 }
@@ -66,9 +76,10 @@ void takeStep(ScriptRun& run, Machine& pc, const Step& step) {
         pc.injected[static_cast<int>(step.failKind)] = {static_cast<int>(step.count), step.failCode};
         break;
     case StepKind::screenshot:
-    case StepKind::text: {
+    case StepKind::text:
+    case StepKind::status: {
         std::string message;
-        if (!writeOutput(step, pc, message)) endRun(run, 2, message);
+        if (!writeOutput(run, step, pc, message)) endRun(run, 2, message);
         break;
     }
     }
@@ -155,8 +166,8 @@ int finish(ScriptRun& run, Machine& pc, int editorStatus) {
     if (run.ended) return run.status;
     for (; run.next < run.steps.size(); ++run.next) {
         const Step& step = run.steps[run.next];
-        if (step.kind != StepKind::text && step.kind != StepKind::screenshot) continue;
-        if (!writeOutput(step, pc, run.message)) {
+        if (!writesOutput(step.kind)) continue;
+        if (!writeOutput(run, step, pc, run.message)) {
             ++run.next;
             return 2;
         }

@@ -24,8 +24,11 @@
 #include "headless/Script.h"
 #include "pc/Machine.h"
 
+struct EditorState;
+
 struct ScriptRun {
     std::vector<Step> steps;
+    const EditorState* editor = nullptr;  // the editor's state, which status steps describe
     size_t next = 0;                    // the first step not yet taken
     std::deque<TypedKey> pendingKeys;   // keys of the last typing step not yet in the buffer
     int64_t framesHeld = 0;             // frames still to begin before later steps are taken
@@ -46,7 +49,7 @@ constexpr int64_t framesWaitingLimit = 100000;
 Host host(ScriptRun& run);
 
 // Called once runEditor has returned its status: when the program ended by itself, takes
-// the text and screenshot steps left in the script on the final screen. Returns the exit
+// the text, screenshot and status steps left in the script on the final screen. Returns the exit
 // status of the runner; `message` is set when it is 2.
 int finish(ScriptRun& run, Machine& pc, int editorStatus);
 

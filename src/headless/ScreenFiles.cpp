@@ -15,16 +15,17 @@ uint8_t eightBit(uint8_t dacValue) {
     return static_cast<uint8_t>(4 * v + v / 16);
 }
 
+
+}  // namespace
+
+namespace ScreenFiles {
+
 bool writeBytes(const std::string& file, const std::string& bytes) {
     FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && written;
 }
-
-}  // namespace
-
-namespace ScreenFiles {
 
 std::string textDump(const Machine& pc) {
     std::string dump;

@@ -18,4 +18,6 @@ std::string rgbPixels(const Machine& pc);
 bool writeText(const Machine& pc, const std::string& file);
 bool writePpm(const Machine& pc, const std::string& file);
 bool writePng(const Machine& pc, const std::string& file);
+// Writes the bytes as they are; false when the file cannot be written.
+bool writeBytes(const std::string& file, const std::string& bytes);
 }  // namespace ScreenFiles

@@ -155,11 +155,13 @@ bool parseLine(LineParse& p, std::string_view name, bool hasText, std::string_vi
         if (!p.integer(p.args[1], 0, INT32_MAX, step.count) || !p.integer(p.args[2], 1, 255, code))
             return false;
         step.failCode = static_cast<int16_t>(code);
-    } else if (name == "screenshot" || name == "text") {
+    } else if (name == "screenshot" || name == "text" || name == "status") {
         if (!p.expect(1)) return false;
         step.file = std::string(p.args[0]);
         if (name == "text") {
             step.kind = StepKind::text;
+        } else if (name == "status") {
+            step.kind = StepKind::status;
         } else {
             step.kind = StepKind::screenshot;
             step.png = endsWith(step.file, ".png");

@@ -27,6 +27,7 @@ enum class StepKind {
     fail,        // the next `count` operations of `failKind` fail with `failCode`
     screenshot,  // the screen as PNG or P6 PPM into `file`
     text,        // the text rows into `file`
+    status,      // the editor's status line into `file`
 };
 
 struct Step {
@@ -40,7 +41,7 @@ struct Step {
     uint64_t bytes = 0;             // memory
     FailKind failKind = FailKind::open;
     int16_t failCode = 0;
-    std::string file;               // screenshot, text
+    std::string file;               // screenshot, text, status
     bool png = false;               // screenshot: PNG rather than PPM
 };
 

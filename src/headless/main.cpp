@@ -14,6 +14,7 @@
 #include "launch/CommandLine.h"
 #include "launch/WorkFolder.h"
 #include "shell/Editor.h"
+#include "shell/EditorState.h"
 
 namespace {
 bool readScript(const std::string& path, std::string& text) {
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
     run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
     resetMachine(*pc, Runner::host(run));
-    const int editorStatus = runEditor(*pc);
+    auto editor = std::make_unique<EditorState>();
+    run.editor = editor.get();
+    const int editorStatus = runEditor(*pc, *editor);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";
     return status;

@@ -21,3 +21,9 @@ inline uint16_t mapEntryOf(const MapCell& cell) {
     v += static_cast<uint16_t>(cell.tile);
     return static_cast<uint16_t>(v);
 }
+
+// True when the entry holds the cell as it is: a tile of 0..1023 and a bank of 0..15. Other
+// values carry into the neighbouring fields' bits (or past bit 15), as the sum above says.
+inline bool entryHoldsCell(const MapCell& cell) {
+    return cell.tile >= 0 && cell.tile <= 1023 && cell.palette >= 0 && cell.palette <= 15;
+}

@@ -51,6 +51,7 @@ MapCell getCell(Machine& pc, Map& map, int x, int y) {
     if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
     Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
         DosFile::checkInjected(pc, FailKind::workRead);
         BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
     });
@@ -66,6 +67,7 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
     uint8_t record[8];
     encodeRecord(cell, record);
     Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
         DosFile::checkInjected(pc, FailKind::workWrite);
         BlockCaches::write(map.workFile, WorkFile::cellOffset(map, x, y), record);
     });
@@ -73,7 +75,10 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
 
 void writeBack(Machine& pc, Map& map) {
     if (!map.fileMode || !BlockCaches::holdsWrites(map.workFile)) return;
-    Retry::run(pc, [&] { BlockCaches::writeBack(map.workFile); });
+    Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
+        BlockCaches::writeBack(map.workFile);
+    });
 }
 
 void allocate(Map& map, int width, int height) {
@@ -95,6 +100,7 @@ void fillBlank(Machine& pc, Map& map) {
     const uint64_t cells = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
                            static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
     Retry::run(pc, [&] {
+        const DosFile::Concerning concern(pc, map.workFile.file.name);
         if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
         BlockCaches::zeroFill(map.workFile, 8 * cells);
     });

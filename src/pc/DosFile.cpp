@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <exception>
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,12 +53,13 @@ TextFile::~TextFile() {
     tempName.clear();
 }
 
-ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd) { other.fd = -1; }
+ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd), name(std::move(other.name)) { other.fd = -1; }
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
         if (fd >= 0) ::close(fd);
         fd = other.fd;
+        name = std::move(other.name);
         other.fd = -1;
     }
     return *this;
@@ -208,6 +210,15 @@ mode_t currentUmask() {
 
 namespace DosFile {
 
+
+Concerning::Concerning(Machine& pc, const std::string& name) : pc_(pc), exceptions_(std::uncaught_exceptions()) {
+    if (pc.fileInUse != name) pc.fileInUse = name;
+}
+
+Concerning::~Concerning() {
+    if (std::uncaught_exceptions() == exceptions_) pc_.fileInUse.clear();
+}
+
 void raiseInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
     --injected.remaining;
@@ -217,6 +228,7 @@ void raiseInjected(Machine& pc, FailKind kind) {
 
 TextFile openForReading(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     // Only a plain file is read: opening a pipe would wait for a writer, and a device such
@@ -245,6 +257,7 @@ TextFile openForReading(Machine& pc, const std::string& name) {
 
 std::string readLine(Machine& pc, TextFile& file) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -263,6 +276,7 @@ std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::s
 
 std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -295,6 +309,7 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     if (name.back() == '/') Failure::raise(75);
@@ -340,6 +355,7 @@ TextFile createForWriting(Machine& pc, const std::string& name) {
 
 void writeLine(Machine& pc, TextFile& file, const std::string& text) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, FailKind::write);
     requireOpen(file);
     if (!file.writing) Failure::raise(52);
@@ -359,6 +375,7 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text) {
 
 void finish(Machine& pc, TextFile& file) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     if (!file.stream) return;
     FILE* stream = file.stream;
     file.stream = nullptr;
@@ -396,6 +413,7 @@ void finish(Machine& pc, TextFile& file) {
 
 ByteFile openReadWrite(Machine& pc, const std::string& name) {
     checkpoint(pc);
+    const Concerning concern(pc, name);
     checkInjected(pc, FailKind::open);
     checkName(name);
     // The work file is written over at start-up: through a symbolic link that would be some
@@ -420,11 +438,13 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     }
     ByteFile file;
     file.fd = fd;
+    file.name = name;
     return file;
 }
 
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, kind);
     if (file.fd < 0) Failure::raise(52);
     if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);
@@ -456,6 +476,7 @@ void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t si
 
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind) {
     checkpoint(pc);
+    const Concerning concern(pc, file.name);
     checkInjected(pc, kind);
     if (file.fd < 0) Failure::raise(52);
     if (offset > static_cast<uint64_t>(INT64_MAX) - size) Failure::raise(63);

@@ -40,6 +40,7 @@ struct TextFile {
 // The work file: a byte file open for reading and writing.
 struct ByteFile {
     int fd = -1;
+    std::string name;        // the name it was opened by
     ByteFile() = default;
     ByteFile(const ByteFile&) = delete;
     ByteFile& operator=(const ByteFile&) = delete;
@@ -54,6 +55,21 @@ enum class ItemKind {
 };
 
 namespace DosFile {
+// While a file service runs the machine names its file (pc.fileInUse); a failure leaves the
+// name there for whoever takes the failure, a service that ends well takes it away. Every
+// service here holds one; so does the map store around its work-file transfers.
+class Concerning {
+public:
+    Concerning(Machine& pc, const std::string& name);
+    ~Concerning();
+    Concerning(const Concerning&) = delete;
+    Concerning& operator=(const Concerning&) = delete;
+
+private:
+    Machine& pc_;
+    int exceptions_ = 0;
+};
+
 // Counts down an injected failure of kind `kind` and throws it.
 void raiseInjected(Machine& pc, FailKind kind);
 // Throws the failure of kind `kind` if one is injected (and counts it down). Inline: every

@@ -105,6 +105,9 @@ struct Machine {
     FrameTimer timer;
 
     InjectedFailure injected[static_cast<int>(FailKind::count)];
+    // The file of the file service running now or of the last one that failed, as the editor
+    // named it; empty after a service that ended well.
+    std::string fileInUse;
     RetryService retry;
 
     bool closeRequested = false;  // the user asked to end the program; the editor has not yet asked

@@ -4,10 +4,11 @@
 struct Machine;
 struct EditorState;
 
-// Runs the whole program on the machine; returns the exit status (0 when the editor ended
-// itself, 1 when it ended on a failure). Failures before the first frame print their text
-// on the console and on the host's error stream.
-int runEditor(Machine& pc);
+// Runs the whole program on the machine with a fresh state `ed`, which the front-end keeps so
+// that it can describe it (shell/StatusLine.h) while and after the program runs. Returns the
+// exit status (0 when the editor ended itself, 1 when it ended on a failure). Failures before
+// the first frame print their text on the console and on the host's error stream.
+int runEditor(Machine& pc, EditorState& ed);
 
 // The start-up dialogue and set-up; returns with everything the frame loop needs.
 void startUp(EditorState& ed);

@@ -39,6 +39,19 @@ struct Controls {
     bool tabArmed = false;           // the next Tab sample may toggle editMode
 };
 
+// What the status line tells beyond the state above, noted by the commands as it happens.
+struct StatusFacts {
+    bool editing = false;            // start-up is done: the frames run
+    int32_t framesPerSecond = -1;    // the last frame-rate report; -1 before the first
+    std::string lastFile;            // the file last saved or loaded, as the system names it
+    bool lastFileSaved = false;      // it was saved, not loaded
+    int64_t entriesCarried = 0;      // entries of that save whose cell a map entry cannot hold
+    int16_t failureShown = 0;        // the failure the recovery menu shows now; 0 none
+    std::string failureFile;         // the file that failure concerns
+    std::string refusalShown;        // the refusal row 25 shows now, in words; "" none
+    std::string refusedFile;         // the file refused
+};
+
 struct EditorState {
     Machine* pc = nullptr;
     Map map;
@@ -47,4 +60,5 @@ struct EditorState {
     Controls controls;
     float frameCount = 0.0f;         // frames since the last frame-rate report
     std::string mapFileName;         // the answer to "FILE:"
+    StatusFacts status;
 };

@@ -27,14 +27,27 @@ uint32_t slotKey(int tile, int flipH, int flipV) {
 void drawView(EditorState& ed) {
     View& view = ed.view;
     const Map& map = ed.map;
-    // Slots beyond a map smaller than the view are never drawn: they keep what they showed.
+    view.cellsScrollX = view.scrollX;
+    view.cellsScrollY = view.scrollY;
     for (int y = 0; y < view.viewTilesY; ++y) {
         for (int x = 0; x < view.viewTilesX; ++x) {
-            if (x >= map.mapWidth || y >= map.mapHeight) continue;
+            const size_t slot = static_cast<size_t>(y) * view.viewTilesX + x;
+            uint32_t& drawn = view.viewSlotKeys[slot];
             const int cellX = view.scrollX + x, cellY = view.scrollY + y;
-            if (cellX >= map.mapWidth || cellY >= map.mapHeight) continue;  // scroll kept in range
+            // Slots beyond a map smaller than the view show no cell but colour 0: the cursor
+            // drawn over one is wiped once it has gone, and so is a tile of a larger map
+            // loaded before.
+            if (x >= map.mapWidth || y >= map.mapHeight || cellX >= map.mapWidth || cellY >= map.mapHeight) {
+                view.viewCellsRead[slot] = false;
+                if (drawn != slotBlank) {
+                    Views::clearSlot(view.viewBuffer, x, y, ed.tileset.tileWidth, ed.tileset.tileHeight);
+                    drawn = slotBlank;
+                }
+                continue;
+            }
             const MapCell cell = MapStore::getCell(*ed.pc, ed.map, cellX, cellY);
-            uint32_t& drawn = view.viewSlotKeys[static_cast<size_t>(y) * view.viewTilesX + x];
+            view.viewCells[slot] = cell;
+            view.viewCellsRead[slot] = true;
             const uint32_t key = slotKey(cell.tile, cell.flipH, cell.flipV);
             if (drawn == key) continue;
             drawTileToBuffer(ed.tileset.bank, x, y, cell.tile, view.viewBuffer, view.viewPixelWidth, cell.flipH,

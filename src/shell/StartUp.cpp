@@ -126,14 +126,14 @@ void startUp(EditorState& ed) {
 
 void installRecoveryMenu(EditorState& ed) { Retry::setHandler(*ed.pc, openRecoveryMenu, &ed); }
 
-int runEditor(Machine& pc) {
-    auto ed = std::make_unique<EditorState>();
-    ed->pc = &pc;
+int runEditor(Machine& pc, EditorState& ed) {
+    ed.pc = &pc;
     int16_t failure = 0;
     try {
-        startUp(*ed);
-        installRecoveryMenu(*ed);
-        frameLoop(*ed);
+        startUp(ed);
+        installRecoveryMenu(ed);
+        ed.status.editing = true;
+        frameLoop(ed);
     } catch (const ProgramEnd& end) {
         return end.status;
     } catch (const RuntimeFailure& f) {

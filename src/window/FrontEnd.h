@@ -19,8 +19,11 @@ struct FrontEndOptions {
     bool captureMouse = false;     // relative motion of a captured mouse, not the pointer's place
 };
 
+struct EditorState;
+
 struct FrontEnd {
     FrontEndOptions options;
+    const EditorState* editor = nullptr;  // the state of the editor running, for the status bar
     Picture picture;
     Overlay overlay;
     std::string note;              // the front-end's own message in the status bar

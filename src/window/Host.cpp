@@ -15,6 +15,7 @@
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
 #include "pc/Timer.h"
+#include "shell/StatusLine.h"
 #include "window/FrontEnd.h"
 #include "window/Screenshot.h"
 
@@ -25,7 +26,7 @@ constexpr uint64_t presentInterval_ms = 16;  // about 60 pictures a second witho
 constexpr uint64_t tickInterval_ms = 1000;
 constexpr uint64_t frameGap_ms = 100;        // no frame for this long: a checkpoint presents
 constexpr uint64_t longestWait_ms = 50;
-constexpr uint64_t noteLife_ms = 10000;      // a note of the front-end stays in the bar this long
+constexpr uint64_t noteLife_ms = 5000;       // a note of the front-end stays in the bar this long
 // Checkpoints come many times a frame; the clock is read at every eighth.
 constexpr int pollsPerClockRead = 8;
 constexpr uint8_t breakBit = 0x80;
@@ -57,19 +58,23 @@ uint64_t presentGap_ms(const FrontEnd& fe) {
     return std::min<uint64_t>(presentInterval_ms, static_cast<uint64_t>(1000 / fps));
 }
 
-// The bar: the front-end's note while it lasts, else where to find help.
+// The bar: the front-end's note while it lasts, first so that a long line never hides it,
+// then the editor's status line; before the first frame where to find help.
 void updateBar(FrontEnd& fe, uint64_t now_ms) {
     if (fe.noteUntil_ms != 0 && now_ms >= fe.noteUntil_ms) {
         fe.note.clear();
         fe.noteUntil_ms = 0;
     }
-    fe.overlay.barText = fe.note.empty() ? "F1 help" : fe.note;
+    const std::string status = fe.editor != nullptr ? StatusLine::describe(*fe.editor) : std::string();
+    std::string text = fe.note;
+    if (!status.empty()) text += (text.empty() ? "" : " | ") + status;
+    fe.overlay.barText = text.empty() ? "F1 help" : text;
 }
 
 bool presentDue(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {
+    if (now_ms - fe.picture.lastPresent_ms < presentGap_ms(fe)) return false;
     updateBar(fe, now_ms);
-    return now_ms - fe.picture.lastPresent_ms >= presentGap_ms(fe) &&
-           (Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTextureText);
+    return Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTextureText;
 }
 
 void takeScreenshot(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {

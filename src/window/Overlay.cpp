@@ -68,12 +68,19 @@ int drawText(SDL_Renderer* renderer, TTF_Font* font, const char* text, SDL_Color
 void drawBar(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect bar) {
     SDL_SetRenderDrawColor(renderer, 24, 24, 32, 255);
     SDL_RenderFillRect(renderer, &bar);
-    setSize(overlay, bar.h * 3 / 4);
+    // A line too long for the bar is set smaller, down to 60 % of the size; longer still, it
+    // shows its beginning.
+    const int margin = bar.h / 4;
+    const int fullSize = bar.h * 11 / 20;
+    const std::string text = overlay.barText.empty() ? " " : overlay.barText;
+    setSize(overlay, fullSize);
+    int fullWidth = 0;
+    if (TTF_SizeUTF8(overlay.font, text.c_str(), &fullWidth, nullptr) == 0 && fullWidth > bar.w - 2 * margin)
+        setSize(overlay, std::max(fullSize * 3 / 5, fullSize * (bar.w - 2 * margin) / fullWidth));
     if (overlay.barTexture == nullptr || overlay.barTextureText != overlay.barText ||
         overlay.barTextureSize_px != overlay.fontSize_px) {
         if (overlay.barTexture != nullptr) SDL_DestroyTexture(overlay.barTexture);
         overlay.barTexture = nullptr;
-        const std::string text = overlay.barText.empty() ? " " : overlay.barText;
         if (SDL_Surface* surface = TTF_RenderUTF8_Blended(overlay.font, text.c_str(), barInk)) {
             overlay.barTexture = SDL_CreateTextureFromSurface(renderer, surface);
             SDL_FreeSurface(surface);
@@ -84,8 +91,6 @@ void drawBar(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect bar) {
     if (overlay.barTexture == nullptr) return;
     int w = 0, h = 0;
     SDL_QueryTexture(overlay.barTexture, nullptr, nullptr, &w, &h);
-    // A line longer than the bar shows its beginning.
-    const int margin = bar.h / 4;
     const int shown = std::min(w, bar.w - 2 * margin);
     const SDL_Rect source{0, 0, shown, h};
     const SDL_Rect target{bar.x + margin, bar.y + (bar.h - h) / 2, shown, h};

@@ -14,6 +14,7 @@
 #include "launch/WorkFolder.h"
 #include "pc/Machine.h"
 #include "shell/Editor.h"
+#include "shell/EditorState.h"
 #include "window/FrontEnd.h"
 #include "window/StartUpAnswers.h"
 
@@ -95,11 +96,15 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
         frontEnd.freeMemoryBytes = Desktop::availableMemoryBytes();
         resetMachine(pc, FrontEnds::host(frontEnd));
-        const int status = runEditor(pc);
+        auto editor = std::make_unique<EditorState>();
+        frontEnd.editor = editor.get();
+        const int status = runEditor(pc, *editor);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
         replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
-        if (!FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame)) return status;
+        const bool again = FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame);
+        frontEnd.editor = nullptr;
+        if (!again) return status;
     }
 }
 

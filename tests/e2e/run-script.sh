@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs one end-to-end script and compares what it left with what it should have.
 #
-#   run-script.sh HEADLESS DIR/NAME.script
+#   run-script.sh HEADLESS DIR/NAME.script [memory|work-file]
 #
 # In a fresh temporary folder: copies the fixtures the script names on its "# uses:" lines
 # from DIR/fixtures/ (or the fixtures/ folder beside this file), runs HEADLESS on the
@@ -14,9 +14,14 @@
 #            fields says what the pixel shows
 #   any other file: a file of that name must exist in the folder, byte for byte the same.
 # Standard output must always be empty. On a failure the folder is kept and named.
+#
+# With a storage, the script runs with its map in memory (as written) or in the work file
+# ("memory 0" before its first step, so start-up finds no memory for the map); the files in
+# NAME.expected/ then are checked for both, those in NAME.expected/STORAGE/ for that one.
 set -u
 headless=$1
 script=$2
+storage=${3:-}
 dir=$(cd "$(dirname "$script")" && pwd)
 name=$(basename "$script" .script)
 expected=$dir/$name.expected
@@ -34,7 +39,16 @@ for fixture in $(sed -n 's/^# uses://p' "$dir/$name.script"); do
     fi
 done
 
-(cd "$work" && "$headless" "$dir/$name.script" >"$work/.stdout" 2>"$work/.stderr")
+run=$dir/$name.script
+case $storage in
+'' | memory) ;;
+work-file)
+    run=$work/.script
+    { echo "memory 0"; cat "$dir/$name.script"; } >"$run"
+    ;;
+*) echo "unknown storage $storage"; exit 1 ;;
+esac
+(cd "$work" && "$headless" "$run" >"$work/.stdout" 2>"$work/.stderr")
 status=$?
 
 failed=0
@@ -71,9 +85,10 @@ if [ -f "$expected/pixels" ]; then
         done
     done <"$expected/pixels"
 fi
-for file in "$expected"/*; do
+for file in "$expected"/* ${storage:+"$expected/$storage"/*}; do
+    [ -f "$file" ] || continue
     base=$(basename "$file")
-    case $base in status | stderr | absent | pixels) continue ;; esac
+    case $file in "$expected"/status | "$expected"/stderr | "$expected"/absent | "$expected"/pixels) continue ;; esac
     if [ ! -f "$work/$base" ]; then
         fail "$base was not written"
     elif ! cmp -s "$file" "$work/$base"; then

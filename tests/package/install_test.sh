@@ -55,7 +55,6 @@ demo() {
         grep -q "^const u16 map\[  48\* 30 \] = {" "$play/demo.c" && [ -s "$play/demo.png" ]
 }
 check "an ordinary user runs demo.script: it saves demo.c and demo.png" demo
-check "tilemap13 --version" [ "$(as_user tilemap13 --version)" = "tilemap13 $version" ]
 
 # The desktop menu's start without a display: the folder is made with the examples before
 # the window is asked for.
@@ -70,8 +69,12 @@ check "tilemap13 --desktop makes ~/tilemap13/ with examples the user can change"
 man_page() {
     MANWIDTH=80 as_user man "$1" 2>&1 | grep -q "$1 - "
 }
-check "man tilemap13" man_page tilemap13
-check "man tilemap13-headless" man_page tilemap13-headless
+# Every program of the package has its version and its man page.
+for program in $(grep '^/usr/bin/' "$work/files"); do
+    name=$(basename "$program")
+    check "$name --version" [ "$(as_user "$name" --version)" = "$name $version" ]
+    check "man $name" man_page "$name"
+done
 check "the desktop entry names the icon and starts --desktop" \
     grep -q "^Exec=tilemap13 --desktop" /usr/share/applications/tilemap13.desktop
 check "the icon" [ -s /usr/share/icons/hicolor/64x64/apps/tilemap13.png ]

@@ -28,54 +28,11 @@
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "support/TestEditor.h"
+#include "support/TypingHost.h"
 
 namespace {
 
-// Set 1 scan code of the key that types c on a US layout.
-uint8_t scanOf(char c) {
-    static const std::string rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const int firstScan[] = {2, 16, 30, 43};
-    if (c == '\r') return 28;
-    if (c == ' ') return 57;
-    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (int r = 0; r < 4; ++r) {
-        const size_t at = rows[r].find(lower);
-        if (at != std::string::npos) return static_cast<uint8_t>(firstScan[r] + at);
-    }
-    return 0;
-}
-
-TypedKey keyOf(char c) { return static_cast<TypedKey>(static_cast<uint8_t>(c) | scanOf(c) << 8); }
-
-struct Script {
-    std::deque<TypedKey> keys;
-    std::vector<std::string> row25AtWaits;  // row 25 as the user sees it at each wait
-    std::vector<std::string> row20AtWaits;
-    std::vector<int> cursorRowAtWaits, cursorColAtWaits;
-    bool timerOnAtAWait = false;
-};
-
-std::string textRow(const Machine& pc, int row) {
-    std::string text;
-    for (int c = 0; c < textColumns; ++c) {
-        const uint8_t ch = pc.textCells[row - 1][c];
-        text += static_cast<char>(ch == 0 ? ' ' : ch);
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-void typeNextScriptKey(Machine& pc) {
-    Script& script = *static_cast<Script*>(pc.host.context);
-    script.row25AtWaits.push_back(textRow(pc, 25));
-    script.row20AtWaits.push_back(textRow(pc, 20));
-    script.cursorRowAtWaits.push_back(pc.cursorRow);
-    script.cursorColAtWaits.push_back(pc.cursorCol);
-    if (pc.timer.enabled) script.timerOnAtAWait = true;
-    if (script.keys.empty()) throw std::runtime_error("the editor waits for a key that the test did not type");
-    Keyboard::typeKey(pc, script.keys.front());
-    script.keys.pop_front();
-}
+TypedKey keyOf(char c) { return Keys::typedCharacter(static_cast<uint8_t>(c)); }
 
 MapCell cellWithTile(int tile) {
     // Palette and flips differ from cell to cell, so a move that copies only the tile shows.
@@ -90,16 +47,13 @@ void PrintTo(Storage storage, std::ostream* os) { *os << (storage == Storage::me
 class CommandsTest : public testing::TestWithParam<Storage> {
 protected:
     Machine pc;
-    Script script;
+    TypingHost script;
     EditorState ed;
     std::filesystem::path startDir = std::filesystem::current_path();
     std::filesystem::path tempDir;
 
     void SetUp() override {
-        Host host;
-        host.context = &script;
-        host.waitInput = typeNextScriptKey;
-        resetMachine(pc, host);
+        resetMachine(pc, script.host());
         buildEditor(ed, pc, EditorShape{});
         char pattern[] = "/tmp/commands_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -137,9 +91,7 @@ protected:
     void typeNow(const std::string& text) {
         for (char c : text) ASSERT_TRUE(Keyboard::typeKey(pc, keyOf(c)));
     }
-    void typeLater(const std::string& text) {
-        for (char c : text) script.keys.push_back(keyOf(c));
-    }
+    void typeLater(const std::string& text) { script.type(text); }
 
     bool askedWith(const std::string& question) const {
         for (const std::string& row : script.row25AtWaits)
@@ -275,7 +227,7 @@ TEST_P(CommandsTest, EachQuestionKeyAsksItsQuestion) {
         {22, "n\r", {"Clear map with left tile? Y/N:"}},
     };
     for (const Case& c : cases) {
-        script = Script{};
+        script = TypingHost{};
         typeLater(c.answers);
         ed.controls.scanCode = c.scanCode;
         dispatchCommand(ed);
@@ -306,7 +258,7 @@ TEST_P(CommandsTest, QuestionFrameEmptiesTheBufferOnlyForReplaceShiftAndClear) {
     EXPECT_EQ(script.cursorColAtWaits.front(), 37);
     expectScreenRebuilt();
 
-    script = Script{};
+    script = TypingHost{};
     putReportOnRow25();
     typeNow("7\r");  // typed before O: the answer
     ed.controls.scanCode = 24;
@@ -395,7 +347,7 @@ TEST_P(CommandsTest, ShiftMovesWholeCellsAndZeroesTheVacatedRowOrColumn) {
         ed.map = Map{};
         std::filesystem::remove(WorkFile::fileName);
         makeMap(c.w, c.h);
-        script = Script{};
+        script = TypingHost{};
         putReportOnRow25();
         typeNow("9");  // discarded: "91" would be no direction
         typeLater(c.answer);
@@ -448,7 +400,7 @@ TEST_P(CommandsTest, ReplacePutsTheRightBrushOnEveryCellOfTheLeftBrushTile) {
         MapStore::putCell(*ed.pc, ed.map, 2, 0, MapCell{3, 0, 1, 7});
         ed.controls.leftBrush = Brush{4, 1, 1, 7};
         ed.controls.rightBrush = Brush{2, 0, 1, 9};
-        script = Script{};
+        script = TypingHost{};
         typeNow("q");
         typeLater(answer);
         replaceTile(ed);
@@ -476,7 +428,7 @@ TEST_P(CommandsTest, ClearFillsEveryCellWithTheLeftBrush) {
         makeMap(3, 2);
         ed.controls.leftBrush = Brush{3, 1, 1, 5};
         ed.controls.rightBrush = Brush{7, 0, 0, 8};
-        script = Script{};
+        script = TypingHost{};
         typeNow("u");
         typeLater(answer);
         clearMap(ed);
@@ -604,7 +556,7 @@ TEST_P(RecoveryMenuTest, OneSavesAndComesBackToTheMenu) {
         else
             frameRateTimerOff(ed);
         const std::string name = timerOn ? "on.c" : "off.c";
-        script = Script{};
+        script = TypingHost{};
         typeNow("1z");  // z is discarded before the export asks
         typeLater("0\r" + name + "\r2");
         recoveryMenu(ed, 61);

@@ -10,6 +10,7 @@
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Screen.h"
+#include "support/TypingHost.h"
 
 namespace {
 
@@ -20,49 +21,21 @@ constexpr TypedKey keyLeftArrow = 0x4BE0;
 constexpr TypedKey keyF1 = 0x3B00;
 constexpr TypedKey keyCtrlA = 0x1E01;
 
-// Keys still to be typed, fed into the keyboard buffer as it has room whenever the console
-// waits; a wait with nothing left means the console asked for more than the test typed.
-struct Typist {
-    std::deque<TypedKey> pending;
-    int polls = 0;
-};
-
-void feedKeys(Machine& pc) {
-    auto& typist = *static_cast<Typist*>(pc.host.context);
-    if (typist.pending.empty()) throw std::runtime_error("the console waits for a key that was never typed");
-    while (!typist.pending.empty() && Keyboard::typeKey(pc, typist.pending.front())) typist.pending.pop_front();
-}
-
-void countPoll(Machine& pc) { ++static_cast<Typist*>(pc.host.context)->polls; }
-
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Host host;
-        host.context = &typist;
-        host.waitInput = feedKeys;
-        host.poll = countPoll;
-        resetMachine(pc, host);
+        // Keys typed ahead all go into the buffer as it has room, as from a fast typist.
+        typist.fillBuffer = true;
+        resetMachine(pc, typist.host());
     }
 
     // Text to type; '\r' is Enter, '\b' Backspace, '\x1b' Esc.
-    void type(std::string_view text) {
-        for (char c : text) {
-            if (c == '\r') typist.pending.push_back(keyEnter);
-            else if (c == '\b') typist.pending.push_back(keyBackspace);
-            else if (c == '\x1b') typist.pending.push_back(keyEscape);
-            else typist.pending.push_back(static_cast<uint8_t>(c));
-        }
-    }
+    void type(std::string_view text) { typist.type(text); }
 
     // Row r of the text shadow, trailing blanks dropped.
-    std::string row(int r) const {
-        std::string text;
-        for (int c = 0; c < textColumns; ++c) text += pc.textCells[r - 1][c] ? static_cast<char>(pc.textCells[r - 1][c]) : ' ';
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
+    std::string row(int r) const { return textRow(pc, r); }
 
-    Typist typist;
+    TypingHost typist;
     std::unique_ptr<Machine> owned = std::make_unique<Machine>();
     Machine& pc = *owned;
 };
@@ -307,7 +280,7 @@ TEST_F(ConsoleTest, RowTwentyFivePromptRefusesByScrolling) {
 
 TEST_F(ConsoleTest, BackspaceAndEscEditTheEcho) {
     Console::print(pc, "Q:");
-    typist.pending = {'1', '2', keyBackspace, '3', keyEscape, '4', keyBackspace, keyBackspace,
+    typist.keys = {'1', '2', keyBackspace, '3', keyEscape, '4', keyBackspace, keyBackspace,
                       keyLeftArrow, keyF1, keyCtrlA, '5', '6', keyEnter};
     EXPECT_EQ(Console::readLine(pc, Console::PromptForm::statusRow), "56");
     EXPECT_EQ(row(1), "Q:56");

@@ -25,6 +25,7 @@
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
 #include "support/TestEditor.h"
+#include "support/TypingHost.h"
 
 namespace fs = std::filesystem;
 
@@ -76,9 +77,6 @@ TEST(NumberText, DigitValuesAndBits) {
 
 // ---- the editor driven through its questions ----
 
-constexpr TypedKey enterKey = (0x1C << 8) | 13;
-
-struct OutOfKeys {};
 
 std::string fileText(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -107,34 +105,25 @@ struct FilesTest : ::testing::Test {
     std::unique_ptr<EditorState> state = std::make_unique<EditorState>();
     Machine& pc = *machine;
     EditorState& ed = *state;
-    std::deque<TypedKey> keys;
+    TypingHost typing;
+    std::deque<TypedKey>& keys = typing.keys;
     std::vector<std::string> statusRows;                  // every new text of row 25
     std::function<void(const std::string&)> onStatusRow;  // called with each new text
 
-    static FilesTest& of(Machine& pc) { return *static_cast<FilesTest*>(pc.host.context); }
-    static void waitInput(Machine& pc) {
-        FilesTest& t = of(pc);
-        if (t.keys.empty()) throw OutOfKeys{};
-        Keyboard::typeKey(pc, t.keys.front());
-        t.keys.pop_front();
-    }
-    static void poll(Machine& pc) {
-        FilesTest& t = of(pc);
-        const std::string row = t.rowText(25);
-        if (!t.statusRows.empty() && t.statusRows.back() == row) return;
-        t.statusRows.push_back(row);
-        if (t.onStatusRow) t.onStatusRow(row);
+    // At each checkpoint: row 25 when it shows a new text.
+    void watchStatusRow() {
+        const std::string row = rowText(25);
+        if (!statusRows.empty() && statusRows.back() == row) return;
+        statusRows.push_back(row);
+        if (onStatusRow) onStatusRow(row);
     }
 
     void SetUp() override {
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::current_path(folder);
-        Host host;
-        host.context = this;
-        host.waitInput = waitInput;
-        host.poll = poll;
-        resetMachine(pc, host);
+        typing.onPoll = [this](Machine&) { watchStatusRow(); };
+        resetMachine(pc, typing.host());
         resetEditor();
     }
     // A fresh editor with a 20 x 10 view, its store in memory.
@@ -150,21 +139,14 @@ struct FilesTest : ::testing::Test {
         fs::remove_all(folder);
     }
 
-    std::string rowText(int row) const {
-        std::string text;
-        for (int c = 0; c < textColumns; ++c) text += pc.textCells[row - 1][c] ? char(pc.textCells[row - 1][c]) : ' ';
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
+    std::string rowText(int row) const { return textRow(pc, row); }
     std::vector<std::string> progressShown(const std::string& verb) const {
         std::vector<std::string> shown;
         for (const std::string& row : statusRows)
             if (row.rfind(verb, 0) == 0) shown.push_back(row);
         return shown;
     }
-    void answer(const std::string& text) {
-        for (char c : text) keys.push_back(static_cast<uint8_t>(c));
-        keys.push_back(enterKey);
-    }
+    void answer(const std::string& text) { typing.type(text + "\r"); }
     void answers(std::initializer_list<std::string> texts) {
         for (const std::string& t : texts) answer(t);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/PixelBuffer.h"
+#include "display/View.h"
 #include "map/MapStore.h"
 #include "pc/Keyboard.h"
 #include "pc/Machine.h"
@@ -76,10 +77,14 @@ protected:
     }
 
     // One frame drawn in full, with the state the frame starts from and the pointer it samples.
+    // Slots beyond the map show colour 0 under this frame's cursor.
     void drawInFull(int16_t scrollX, int16_t scrollY, int16_t stripScroll, const std::vector<MapCell>& cells) {
         for (int y = 0; y < ed.view.viewTilesY; ++y)
             for (int x = 0; x < ed.view.viewTilesX; ++x) {
-                if (x >= ed.map.mapWidth || y >= ed.map.mapHeight) continue;
+                if (x >= ed.map.mapWidth || y >= ed.map.mapHeight) {
+                    Views::clearSlot(view, x, y, ed.tileset.tileWidth, ed.tileset.tileHeight);
+                    continue;
+                }
                 const MapCell& cell = cells[static_cast<size_t>(scrollY + y) * ed.map.mapWidth + scrollX + x];
                 drawTileToBuffer(ed.tileset.bank, x, y, cell.tile, view, ed.view.viewPixelWidth, cell.flipH, cell.flipV);
             }

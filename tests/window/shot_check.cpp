@@ -27,8 +27,9 @@
 //       The 8 x 8 block of the first grid equals the block of the second, or its mirror.
 //   shot_check bar SHOT.ppm BAR.ppm
 //       The status bar of a screenshot (the window's bottom 25th) into BAR.ppm.
-//   shot_check bar-differs BAR1.ppm BAR2.ppm
-//       The two bars differ.
+//   shot_check bar-differs BAR1.ppm BAR2.ppm [WIDTH]
+//   shot_check bar-same BAR1.ppm BAR2.ppm [WIDTH]
+//       The two bars differ, or are the same, in their leftmost WIDTH pixels (all of them).
 //   shot_check card SHOT.ppm
 //       The help card's rim (255, 220, 120) covers at least 1000 pixels of the window.
 //   shot_check point WIDTH HEIGHT X Y
@@ -371,8 +372,13 @@ int main(int argc, char** argv) {
         writePpm(argv[3], barOf(readPpm(argv[2])));
         return 0;
     }
-    if (command == "bar-differs" && argc == 4) {
-        if (readPpm(argv[2]).pixels == readPpm(argv[3]).pixels) fail("the bars are the same");
+    if ((command == "bar-differs" || command == "bar-same") && (argc == 4 || argc == 5)) {
+        const Image a = readPpm(argv[2]), b = readPpm(argv[3]);
+        const int width = argc == 5 ? number(argv[4]) : a.width;
+        bool same = a.width == b.width && a.height == b.height;
+        for (int y = 0; same && y < a.height; ++y)
+            for (int x = 0; same && x < width && x < a.width; ++x) same = a.at(x, y) == b.at(x, y);
+        if (same != (command == "bar-same")) fail(same ? "the bars are the same" : "the bars differ");
         return 0;
     }
     if (command == "point" && argc == 6) {

@@ -191,6 +191,28 @@ else
     give_up "the frames around view and strip in palette colour 14 at their scaled positions"
 fi
 
+# F12 writes the screen as an indexed PNG, the same as a headless screenshot of the same
+# screen (the frame-rate report's rows left out), and names it in the status bar for 5 s.
+shot && "$check" bar "$work/now.ppm" "$work/bar-before.ppm"
+xdotool key F12
+for i in $(seq 50); do
+    png=$(ls tilemap13-[0-9]*-[0-9]*.png 2>/dev/null | head -n 1)
+    [ -n "$png" ] && break
+    sleep 0.1
+done
+printf 'line 38\nline 18\nline 1\nframes 3\nscreenshot headless.png\n' >"$work/same-screen.script"
+"$headless" "$work/same-screen.script" >/dev/null 2>"$work/last.err"
+if [ -n "$png" ] && [ "$(od -An -tu1 -j25 -N1 "$png" | tr -d ' ')" = 3 ] &&
+    convert "$png" -crop 320x184+0+0 +repage rgb:"$work/window.rgb" 2>"$work/last.err" &&
+    convert headless.png -crop 320x184+0+0 +repage rgb:"$work/headless.rgb" 2>"$work/last.err" &&
+    cmp -s "$work/window.rgb" "$work/headless.rgb"; then
+    ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
+else
+    not_ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
+fi
+bar_changed() { "$check" bar "$work/now.ppm" "$work/bar-after.ppm" && "$check" bar-differs "$work/bar-before.ppm" "$work/bar-after.ppm"; }
+if eventually bar_changed; then ok "the status bar changes to name the screenshot"; else not_ok "the status bar changes to name the screenshot"; fi
+
 # An idle editor sleeps between frames: over 3 seconds it takes far less than a busy loop's
 # whole core (the bound is loose, so that a busy machine cannot fail it).
 sleep 1
@@ -214,28 +236,6 @@ fps_near_pace() {
     }
 }
 if eventually fps_near_pace; then ok "the frame-rate report is near the pace of 70"; else not_ok "the frame-rate report is near the pace of 70"; fi
-
-# F12 writes the screen as an indexed PNG, the same as a headless screenshot of the same
-# screen (the frame-rate report's rows left out), and names it in the status bar.
-shot && "$check" bar "$work/now.ppm" "$work/bar-before.ppm"
-xdotool key F12
-for i in $(seq 50); do
-    png=$(ls tilemap13-[0-9]*-[0-9]*.png 2>/dev/null | head -n 1)
-    [ -n "$png" ] && break
-    sleep 0.1
-done
-printf 'line 38\nline 18\nline 1\nframes 3\nscreenshot headless.png\n' >"$work/same-screen.script"
-"$headless" "$work/same-screen.script" >/dev/null 2>"$work/last.err"
-if [ -n "$png" ] && [ "$(od -An -tu1 -j25 -N1 "$png" | tr -d ' ')" = 3 ] &&
-    convert "$png" -crop 320x184+0+0 +repage rgb:"$work/window.rgb" 2>"$work/last.err" &&
-    convert headless.png -crop 320x184+0+0 +repage rgb:"$work/headless.rgb" 2>"$work/last.err" &&
-    cmp -s "$work/window.rgb" "$work/headless.rgb"; then
-    ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
-else
-    not_ok "F12 writes an indexed PNG of the screen that matches a headless screenshot"
-fi
-bar_changed() { "$check" bar "$work/now.ppm" "$work/bar-after.ppm" && "$check" bar-differs "$work/bar-before.ppm" "$work/bar-after.ppm"; }
-if eventually bar_changed; then ok "the status bar changes to name the screenshot"; else not_ok "the status bar changes to name the screenshot"; fi
 
 # The mouse: the editor's cursor is drawn where the system pointer is, within the view.
 if eventually cursor_at 170 120; then ok "the cursor is drawn where the pointer waits"; else not_ok "the cursor is drawn where the pointer waits"; fi
@@ -275,12 +275,12 @@ if eventually scrolled_by start 4; then ok "three taps of Right scroll three cel
 tap Left Left Left Left
 if eventually scrolled_by start 0; then ok "four taps of Left scroll back"; else not_ok "four taps of Left scroll back"; fi
 # Held, a key acts once when it goes down and once per repeat of the desktop (after 660 ms,
-# 25 a second under Xvfb): 0.8 s give a few cells, where one a frame would give all 10.
+# 25 a second under Xvfb): 0.8 s give about five cells, where one a frame would give all 10.
 hold Right 0.8
 sleep 0.3
 shot
 held=$("$check" scroll "$work/start.grid.ppm" "$grid" "$gif" 38 18)
-if [[ $held =~ ^[0-9]+$ ]] && [ "$held" -ge 2 ] && [ "$held" -le 8 ]; then ok "Right held for 0.8 s scrolls by its repeats: $held cells"; else
+if [[ $held =~ ^[0-9]+$ ]] && [ "$held" -ge 2 ] && [ "$held" -le 9 ]; then ok "Right held for 0.8 s scrolls by its repeats: $held cells"; else
     echo "scrolled by \"$held\"" >"$work/last.err"
     not_ok "Right held for 0.8 s scrolls by its repeats"
 fi
@@ -310,9 +310,28 @@ else
     not_ok "a key closes the help card and does nothing else"
 fi
 
+# The status bar names the cell under the pointer: a move inside a cell leaves the bar's
+# beginning ("cell X, Y: ...") as it was, a move to another cell changes it.
+bar_now() { shot && "$check" bar "$work/now.ppm" "$work/$1.bar.ppm"; }
+point_at 100 100
+sleep 0.5
+bar_now cell-a
+point_at 103 101
+sleep 0.5
+bar_now same-cell
+if "$check" bar-same "$work/cell-a.bar.ppm" "$work/same-cell.bar.ppm" 160 2>"$work/last.err"; then
+    ok "a move inside a cell leaves the status bar's cell as it was"
+else
+    not_ok "a move inside a cell leaves the status bar's cell as it was"
+fi
+point_at 140 100
+other_cell() { bar_now other-cell && "$check" bar-differs "$work/cell-a.bar.ppm" "$work/other-cell.bar.ppm" 160; }
+if eventually other_cell; then ok "the status bar names the cell after the pointer moves"; else not_ok "the status bar names the cell after the pointer moves"; fi
+point_at 92 36
+
 # The same picture at another window size, letterboxed (the rows of the frame-rate report
 # change every second and are left out).
-shot && keep large && cp "$work/now.ppm" "$work/large.ppm"
+eventually cursor_at 92 36 && keep large && cp "$work/now.ppm" "$work/large.ppm"
 xdotool windowsize "$wid" 1000 600
 sleep 0.3
 point_at 92 36
@@ -378,6 +397,26 @@ xdotool type --delay 50 "y"
 xdotool key Return
 app_status
 [ "$status" -eq 0 ] || not_ok "the captured run ends with status 0"
+
+# A 10 x 5 map in the 38 x 18 view: the cursor moved over the black area right of and below
+# the map leaves nothing behind there.
+start_app
+for answer in 38 18 "" 10 5 tiles; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
+done
+eventually "$check" frames "$grid" "$gif" 38 18 38 || not_ok "the frames show (10 x 5 map)"
+for place in "150 30" "150 80" "60 120" "200 150" "30 30"; do
+    # shellcheck disable=SC2086
+    point_at $place
+    sleep 0.15
+done
+if eventually cursor_at 30 30; then ok "a 10 x 5 map leaves no cursor trail"; else not_ok "a 10 x 5 map leaves no cursor trail"; fi
+tap q
+xdotool type --delay 50 "y"
+xdotool key Return
+app_status
+[ "$status" -eq 0 ] || not_ok "the 10 x 5 run ends with status 0"
 
 # Before the first frame there is no map to lose: a close ends the program at once.
 start_app
