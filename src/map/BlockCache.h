@@ -66,35 +66,40 @@ void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit);
 void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]);
 void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]);
 
+// The record at `offset` when the block used last holds it, which a sweep along a row meets
+// nearly every time; false, with nothing done, otherwise. Never a transfer.
+inline bool readHit(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+    if (cache.lastSlot >= cache.slots.size()) return false;
+    CachedBlock& block = cache.slots[cache.lastSlot];
+    if (block.index != offset >> cache.blockShift || !block.fetched) return false;
+    std::memcpy(record, block.bytes.get() + (offset & (cache.blockBytes - 1)), 8);
+    block.lastUse = ++cache.useClock;
+    return true;
+}
+// The same for a write into the block used last, where it already holds written records
+// next to this one.
+inline bool writeHit(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
+    if (cache.lastSlot >= cache.slots.size()) return false;
+    CachedBlock& block = cache.slots[cache.lastSlot];
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+    if (block.index != offset >> cache.blockShift || block.dirtyEnd <= block.dirtyBegin ||
+        !(block.fetched || (pos >= block.dirtyBegin && pos <= block.dirtyEnd)))
+        return false;
+    std::memcpy(block.bytes.get() + pos, record, 8);
+    block.dirtyBegin = std::min(block.dirtyBegin, pos);
+    block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
+    block.lastUse = ++cache.useClock;
+    return true;
+}
+
 // The 8 bytes at `offset` (a multiple of 8); past the end of the file they read as zero.
-// Inline for a record of the block used last, which a sweep along a row meets every time.
 inline void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
-    if (cache.lastSlot < cache.slots.size()) {
-        CachedBlock& block = cache.slots[cache.lastSlot];
-        if (block.index == offset >> cache.blockShift && block.fetched) {
-            std::memcpy(record, block.bytes.get() + (offset & (cache.blockBytes - 1)), 8);
-            block.lastUse = ++cache.useClock;
-            return;
-        }
-    }
-    readMissed(cache, offset, record);
+    if (!readHit(cache, offset, record)) readMissed(cache, offset, record);
 }
 // Replaces the 8 bytes at `offset` (a multiple of 8) in the cache; they reach the file at
-// the next write-back. Inline for a record that a block used last already holds written.
+// the next write-back.
 inline void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
-    if (cache.lastSlot < cache.slots.size()) {
-        CachedBlock& block = cache.slots[cache.lastSlot];
-        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-        if (block.index == offset >> cache.blockShift && block.dirtyEnd > block.dirtyBegin &&
-            (block.fetched || (pos >= block.dirtyBegin && pos <= block.dirtyEnd))) {
-            std::memcpy(block.bytes.get() + pos, record, 8);
-            block.dirtyBegin = std::min(block.dirtyBegin, pos);
-            block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
-            block.lastUse = ++cache.useClock;
-            return;
-        }
-    }
-    writeMissed(cache, offset, record);
+    if (!writeHit(cache, offset, record)) writeMissed(cache, offset, record);
 }
 // Writes every written byte to the file, in runs of neighbouring blocks. Cheap when nothing
 // was written.

@@ -50,11 +50,17 @@ MapCell getCell(Machine& pc, Map& map, int x, int y) {
     checkpoint(pc);
     if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        DosFile::checkInjected(pc, FailKind::workRead);
-        BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
-    });
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    // A record of the block used last, with no failure injected, is taken without a
+    // transfer that could fail: it needs no step of its own.
+    if (pc.injected[static_cast<int>(FailKind::workRead)].remaining > 0 ||
+        !BlockCaches::readHit(map.workFile, offset, record)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            DosFile::checkInjected(pc, FailKind::workRead);
+            BlockCaches::read(map.workFile, offset, record);
+        });
+    }
     return decodeRecord(record);
 }
 
@@ -66,11 +72,15 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
     }
     uint8_t record[8];
     encodeRecord(cell, record);
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        DosFile::checkInjected(pc, FailKind::workWrite);
-        BlockCaches::write(map.workFile, WorkFile::cellOffset(map, x, y), record);
-    });
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    if (pc.injected[static_cast<int>(FailKind::workWrite)].remaining > 0 ||
+        !BlockCaches::writeHit(map.workFile, offset, record)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            DosFile::checkInjected(pc, FailKind::workWrite);
+            BlockCaches::write(map.workFile, offset, record);
+        });
+    }
 }
 
 void writeBack(Machine& pc, Map& map) {
