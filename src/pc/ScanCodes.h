@@ -26,6 +26,9 @@ constexpr uint8_t keypad7 = 71, keypad8 = 72, keypad9 = 73, keypadMinus = 74;
 constexpr uint8_t keypad4 = 75, keypad5 = 76, keypad6 = 77, keypadPlus = 78;
 constexpr uint8_t keypad1 = 79, keypad2 = 80, keypad3 = 81, keypad0 = 82, keypadPeriod = 83;
 constexpr uint8_t isoBackslash = 86, f11 = 87, f12 = 88;
+constexpr uint8_t leftWindows = 91, rightWindows = 92, menu = 93;  // sent after the prefix E0h
+// Keys of Japanese and Brazilian keyboards.
+constexpr uint8_t kana = 112, ro = 115, henkan = 121, muhenkan = 123, yen = 125;
 
 // The grey keys by their keypad twins.
 constexpr uint8_t home = keypad7, up = keypad8, pageUp = keypad9;

@@ -13,6 +13,7 @@
 #include "pc/CodePage437.h"
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
+#include "pc/ScanCodes.h"
 #include "window/FrontEnd.h"
 #include "window/KeyMap.h"
 #include "window/Screenshot.h"
@@ -25,7 +26,6 @@ constexpr const char* freeTitle = "tilemap13 - click into the window to take the
 // The driver counts half pixels across the 320-pixel screen and pixels down it.
 constexpr double mouseUnitsAcross = 2.0 * screenWidth;
 constexpr double mouseUnitsDown = screenHeight;
-constexpr uint8_t breakBit = 0x80;
 
 bool keysPulse(const FrontEnd& fe) { return fe.frameLoopRunning && !fe.questionSinceFrame; }
 
@@ -124,15 +124,15 @@ void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     const uint8_t make = KeyMap::makeCode(code);
     if (make == 0) return;
     if (!keysPulse(fe)) {
-        Keyboard::receiveScanCode(pc, make | breakBit);
+        Keyboard::receiveScanCode(pc, make | ScanCodes::released);
     } else if (KeyMap::staysWhileHeld(code)) {
         if (fe.portNext == make || pc.keyboardPort == make) {
-            fe.portNext = make | breakBit;
+            fe.portNext = make | ScanCodes::released;
             fe.portNextStays = true;
         }
     } else if (fe.portNext == 0 && fe.pulseOnPort != make && pc.keyboardPort == make) {
         // A key pressed while a question waited, held until now.
-        fe.portNext = make | breakBit;
+        fe.portNext = make | ScanCodes::released;
         fe.portNextStays = true;
     }
 }
@@ -243,7 +243,7 @@ void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
         for (bool& swallowed : fe.swallowedKeys) swallowed = false;
         // A key held while the focus went stays held on the port no longer.
         fe.portNext = fe.pulseOnPort = 0;
-        if (pc.keyboardPort != 0 && pc.keyboardPort < breakBit) Keyboard::receiveScanCode(pc, pc.keyboardPort | breakBit);
+        if (pc.keyboardPort != 0 && pc.keyboardPort < ScanCodes::released) Keyboard::receiveScanCode(pc, pc.keyboardPort | ScanCodes::released);
         break;
     case SDL_WINDOWEVENT_CLOSE:
         fe.closeRequested = true;

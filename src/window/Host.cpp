@@ -14,6 +14,7 @@
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
 #include "pc/Mouse.h"
+#include "pc/ScanCodes.h"
 #include "pc/Timer.h"
 #include "shell/StatusLine.h"
 #include "window/FrontEnd.h"
@@ -29,7 +30,6 @@ constexpr uint64_t longestWait_ms = 50;
 constexpr uint64_t noteLife_ms = 5000;       // a note of the front-end stays in the bar this long
 // Checkpoints come many times a frame; the clock is read at every eighth.
 constexpr int pollsPerClockRead = 8;
-constexpr uint8_t breakBit = 0x80;
 
 FrontEnd& frontEndOf(Machine& pc) { return *static_cast<FrontEnd*>(pc.host.context); }
 
@@ -144,10 +144,10 @@ void waitForFrameTime(FrontEnd& fe, Machine& pc) {
 void moveKeyPulse(FrontEnd& fe, Machine& pc) {
     if (fe.portNext != 0) {
         Keyboard::receiveScanCode(pc, fe.portNext);
-        fe.pulseOnPort = fe.portNext < breakBit && !fe.portNextStays ? fe.portNext : 0;
+        fe.pulseOnPort = fe.portNext < ScanCodes::released && !fe.portNextStays ? fe.portNext : 0;
         fe.portNext = 0;
     } else if (fe.pulseOnPort != 0) {
-        if (pc.keyboardPort == fe.pulseOnPort) Keyboard::receiveScanCode(pc, fe.pulseOnPort | breakBit);
+        if (pc.keyboardPort == fe.pulseOnPort) Keyboard::receiveScanCode(pc, fe.pulseOnPort | ScanCodes::released);
         fe.pulseOnPort = 0;
     }
 }
