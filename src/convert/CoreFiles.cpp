@@ -155,14 +155,14 @@ MapData readDat(const std::string& name, ProgressBar* progress) {
     return data;
 }
 
-std::string datText(const MapData& map, const std::string& tilesetName) {
+std::string datText(const MapData& map, const std::string& tilesetName, ProgressBar* progress) {
     int highest = 0;
     for (const MapCell& cell : map.cells) highest = std::max<int>(highest, cell.tile);
     // A name with a comma is quoted: an unquoted text item ends at the comma.
     const std::string name = tilesetName.find(',') == std::string::npos ? tilesetName : "\"" + tilesetName + "\"";
     std::string text = "8\r\n8\r\n" + std::to_string(highest + 1) + "\r\n" + std::to_string(map.width) + "\r\n" +
                        std::to_string(map.height) + "\r\n" + name + "\r\n";
-    for (int y = 0; y < map.height; ++y) {
+    for (int y = 0; y < map.height; ++y, Progress::advance(progress, map.width)) {
         for (int x = 0; x < map.width; ++x) {
             if (x > 0) text += ' ';
             text += std::to_string(map.at(x, y).tile);

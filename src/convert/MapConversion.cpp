@@ -81,7 +81,7 @@ void writeDat(const MapData& map, const std::string& out, const MapOptions& opti
     if (dropped > 0)
         Report::warning(std::to_string(dropped) +
                         " cells lose their flips or palette banks: the native map file holds tile numbers only");
-    Output::add(files, out, CoreFiles::datText(map, tileset));
+    Output::add(files, out, CoreFiles::datText(map, tileset, options.progress));
 }
 
 void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
@@ -89,6 +89,7 @@ void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
         Report::refuse("--sections " + std::to_string(options.sectionsX) + " " + std::to_string(options.sectionsY) +
                        ": at least one section each way");
     if (options.to != MapFormat::dat) checkEntries(map, options.allowCarry);
+    if (options.progress != nullptr) Progress::start(*options.progress, map.cells.size());
     OutputFiles files;
     switch (options.to) {
     case MapFormat::c: CoreFiles::writeC(map, out, options); return;  // written aside by the editor's writer
@@ -104,7 +105,7 @@ void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
             Report::refuse("--name " + options.name + ": not a C identifier (letters, digits, _; no keyword)");
         const std::string header = stem(out) + ".h";
         Output::add(files, header, Toolchain::headerText(map, options.name, baseName(header)));
-        Output::add(files, stem(out) + ".c", Toolchain::sourceText(map, options.name, baseName(header)));
+        Output::add(files, stem(out) + ".c", Toolchain::sourceText(map, options.name, baseName(header), options.progress));
         break;
     }
     case MapFormat::tmx:
@@ -112,13 +113,13 @@ void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
         if (map.tilesetName.empty())
             Report::refuse(out + ": a Tiled map names its tileset image: give --tileset NAME.gif");
         const std::string folder = out.substr(0, out.size() - baseName(out).size());
-        const TiledMap tiled = TiledMaps::fromMap(map, folder);
+        const TiledMap tiled = TiledMaps::fromMap(map, folder, options.progress);
         if (options.to == MapFormat::tmx) TiledFiles::writeTmx(tiled, out, options.layerFormat, files);
         else TiledFiles::writeJson(tiled, out, options.layerFormat, files);
         Output::add(files, folder + TiledMaps::banksImageName, TiledMaps::banksImage());
         break;
     }
-    case MapFormat::csv: TiledFiles::writeCsv(map, out, files); break;
+    case MapFormat::csv: TiledFiles::writeCsv(map, out, options.progress, files); break;
     }
     Output::commit(files);
 }

@@ -54,7 +54,7 @@ MapData readC(const std::string& name, ProgressBar* progress);
 void writeC(const MapData& map, const std::string& name, const MapOptions& options);
 // The native map file: the editor's reader; the writer gives the layout the reader takes.
 MapData readDat(const std::string& name, ProgressBar* progress);
-std::string datText(const MapData& map, const std::string& tilesetName);
+std::string datText(const MapData& map, const std::string& tilesetName, ProgressBar* progress);
 }  // namespace CoreFiles
 
 namespace Toolchain {
@@ -62,7 +62,8 @@ namespace Toolchain {
 std::string binBytes(const MapData& map, const MapOptions& options);
 // The header and the C file of a named array.
 std::string headerText(const MapData& map, const std::string& name, const std::string& headerFile);
-std::string sourceText(const MapData& map, const std::string& name, const std::string& headerFile);
+std::string sourceText(const MapData& map, const std::string& name, const std::string& headerFile,
+                       ProgressBar* progress);
 // True for a name usable as a C and C++ identifier (no keyword).
 bool validName(const std::string& name);
 }  // namespace Toolchain

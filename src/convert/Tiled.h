@@ -47,7 +47,7 @@ namespace TiledMaps {
 // The editor's map from a Tiled map: the layer checks, the flips, the banks.
 MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::string& source);
 // The Tiled map of an editor's map; `outFolder` locates the tileset image to read its size.
-TiledMap fromMap(const MapData& map, const std::string& outFolder);
+TiledMap fromMap(const MapData& map, const std::string& outFolder, ProgressBar* progress);
 // The 128 x 8 picture of the banks tileset, 16 coloured tiles with their hex digit.
 std::string banksImage();
 constexpr const char* banksImageName = "tilemap13-banks.gif";
@@ -70,7 +70,7 @@ TiledMap readJson(const std::string& name);
 MapData readCsv(const std::string& name, const MapOptions& options);
 void writeTmx(const TiledMap& tiled, const std::string& name, const std::string& layerFormat, OutputFiles& files);
 void writeJson(const TiledMap& tiled, const std::string& name, const std::string& layerFormat, OutputFiles& files);
-void writeCsv(const MapData& map, const std::string& name, OutputFiles& files);
+void writeCsv(const MapData& map, const std::string& name, ProgressBar* progress, OutputFiles& files);
 // Tilesets kept in files of their own (.tsx, or Tiled's JSON tileset), relative to `folder`.
 TiledTileset readExternalTileset(const std::string& folder, const std::string& source, int firstGid);
 // Tiled's JSON tileset file; its image is named relative to `imageFolder` (the map's view).

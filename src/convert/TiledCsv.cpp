@@ -135,8 +135,8 @@ MapData readCsv(const std::string& name, const MapOptions& options) {
     return map;
 }
 
-void writeCsv(const MapData& map, const std::string& name, OutputFiles& files) {
-    const TiledMap tiled = TiledMaps::fromMap(map, "");
+void writeCsv(const MapData& map, const std::string& name, ProgressBar* progress, OutputFiles& files) {
+    const TiledMap tiled = TiledMaps::fromMap(map, "", progress);
     const int banksFirst = tiled.tilesets[1].firstGid;
     std::vector<int64_t> tiles, banks;
     for (uint32_t gid : tiled.layers[0].gids) tiles.push_back(csvValue(gid, 1));

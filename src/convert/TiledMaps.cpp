@@ -183,8 +183,9 @@ MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::strin
     map.width = width;
     map.height = height;
     map.cells.resize(static_cast<size_t>(width) * height);
+    if (options.progress != nullptr) Progress::start(*options.progress, map.cells.size());
     const TiledTileset* mainTileset = nullptr;
-    for (int y = 0; y < main->height; ++y)
+    for (int y = 0; y < main->height; ++y, Progress::advance(options.progress, main->width))
         for (int x = 0; x < main->width; ++x) {
             const uint32_t gid = main->gids[static_cast<size_t>(y) * main->width + x];
             const int mx = main->left - left + x, my = main->top - top + y;
@@ -239,7 +240,7 @@ MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::strin
     return map;
 }
 
-TiledMap fromMap(const MapData& map, const std::string& outFolder) {
+TiledMap fromMap(const MapData& map, const std::string& outFolder, ProgressBar* progress) {
     TiledMap tiled;
     tiled.width = map.width;
     tiled.height = map.height;
@@ -285,7 +286,9 @@ TiledMap fromMap(const MapData& map, const std::string& outFolder) {
         layer->height = map.height;
         layer->gids.reserve(map.cells.size());
     }
-    for (const MapCell& cell : map.cells) {
+    for (size_t i = 0; i < map.cells.size(); ++i) {
+        const MapCell& cell = map.cells[i];
+        if (i % 65536 == 0) Progress::advance(progress, std::min<size_t>(65536, map.cells.size() - i));
         uint32_t gid = static_cast<uint32_t>(cell.tile) + 1;
         if (cell.flipH != 0) gid |= TiledGid::flipH;
         if (cell.flipV != 0) gid |= TiledGid::flipV;

@@ -25,7 +25,8 @@ std::string binBytes(const MapData& map, const MapOptions& options) {
     std::string bytes;
     if (!options.sections) {
         bytes.reserve(map.cells.size() * 2);
-        for (const MapCell& cell : map.cells) appendLittleEndian(bytes, mapEntryOf(cell));
+        for (int y = 0; y < map.height; ++y, Progress::advance(options.progress, map.width))
+            for (int x = 0; x < map.width; ++x) appendLittleEndian(bytes, mapEntryOf(map.at(x, y)));
         return bytes;
     }
     for (int by = 0; by < options.sectionsY; ++by)
@@ -76,7 +77,8 @@ std::string headerText(const MapData& map, const std::string& name, const std::s
 
 // The array is defined after its header's declaration, so that compiled as C++ it keeps the
 // external C linkage that the declaration gives it (a const object alone would be internal).
-std::string sourceText(const MapData& map, const std::string& name, const std::string& headerFile) {
+std::string sourceText(const MapData& map, const std::string& name, const std::string& headerFile,
+                       ProgressBar* progress) {
     std::string text = "#include \"" + headerFile + "\"\n\n"
                        "/* Aligned to 4 bytes, so that a 32-bit copy of the entries may start at the array. */\n"
                        "#if defined(__cplusplus)\nalignas(4)\n"
@@ -84,7 +86,7 @@ std::string sourceText(const MapData& map, const std::string& name, const std::s
                        "#elif defined(__GNUC__)\n__attribute__((aligned(4)))\n#endif\n"
                        "const unsigned short " + name + "[" + std::to_string(map.width) + "*" +
                        std::to_string(map.height) + "] = {\n";
-    for (int y = 0; y < map.height; ++y) {
+    for (int y = 0; y < map.height; ++y, Progress::advance(progress, map.width)) {
         text += "   ";
         for (int x = 0; x < map.width; ++x) text += " " + hexEntry(mapEntryOf(map.at(x, y))) + ",";
         text += "\n";

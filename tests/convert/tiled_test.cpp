@@ -154,6 +154,31 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
     EXPECT_NE(read("out.dat").find("\r\nart/tiles.gif\r\n2 1 0\r\n"), std::string::npos) << read("out.dat");
 }
 
+// A JSON map as Tiled writes it by hand-made parts: an external JSON tileset, base64 cells,
+// an infinite layer of chunks in a group, and the palette layer.
+TEST_F(TiledTest, JsonMapWithExternalTilesetAndChunks) {
+    write("set.json", R"({"name":"outside","tilewidth":8,"tileheight":8,"tilecount":1000,"columns":40,
+                          "image":"tiles.gif","imagewidth":320,"imageheight":200})");
+    // gids 2, 4 flipped vertically (0x40000004) and 1: base64 of their little-endian 32-bit numbers.
+    write("map.json", R"({"orientation":"orthogonal","width":3,"height":1,"tilewidth":8,"tileheight":8,
+        "infinite":true,
+        "tilesets":[{"firstgid":1,"source":"set.json"},
+                    {"firstgid":1001,"name":"banks","tilewidth":8,"tileheight":8,"tilecount":16,"columns":16}],
+        "layers":[{"type":"group","name":"g","layers":[
+                     {"type":"tilelayer","name":"ground","encoding":"base64","startx":4,"starty":0,
+                      "chunks":[{"x":4,"y":0,"width":3,"height":1,"data":"AgAAAAQAAEABAAAA"}]}]},
+                  {"type":"objectgroup","name":"things","objects":[]},
+                  {"type":"tilelayer","name":"palette",
+                   "chunks":[{"x":4,"y":0,"width":3,"height":1,"data":[0,1010,0]}]}]})");
+    const RunResult r = convert("map map.json out.c");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("object layer things skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("whose top-left is at (4, 0)"), std::string::npos) << r.err;
+    EXPECT_NE(read("out.c").find("0x0001,0x9803,0x0000,"), std::string::npos) << read("out.c");
+    ASSERT_EQ(convert("map map.json out.dat").status, 0);
+    EXPECT_NE(read("out.dat").find("\r\ntiles.gif\r\n"), std::string::npos) << "the tileset's image names the tileset";
+}
+
 TEST_F(TiledTest, CsvInputsAreCheckedCellByCell) {
     write("ragged.csv", "1,2,3\n4,5\n");
     write("word.csv", "1,x,3\n");

@@ -195,6 +195,14 @@ void expectPackedShowsSource(const TilePicture& source, const GifPicture& packed
     EXPECT_EQ(wrong, 0);
 }
 
+// The editor's decoder shows what giflib reads (which the caller has compared with the source).
+void expectDecodersAgree(const std::string& gifFile, const std::string& bytes) {
+    const GifPicture gif = readGif(gifFile);
+    std::vector<Colour> viaGiflib;
+    for (uint8_t index : gif.indexes) viaGiflib.push_back(gif.palette.at(index));
+    expectTileset(gifFile, bytes, gif.width, gif.height, viaGiflib);
+}
+
 TEST_F(ConvertTest, PackLaysAWideImageInto320PixelRows) {
     const TilePicture source = makeTiles(80, 12, randomShapes(960), [](int n) { return n; }, [](int) { return 0; });
     writePng(path("wide.png"), 640, 96, 3, 8, source.indexes, source.palette);
@@ -205,7 +213,7 @@ TEST_F(ConvertTest, PackLaysAWideImageInto320PixelRows) {
     EXPECT_EQ(packed.width, 320);
     EXPECT_EQ(packed.height, 192);
     expectPackedShowsSource(source, packed, read("wide.tiles.txt"));
-    editorColours(read("wide.gif"), 320, 192);  // the editor's decoder takes it
+    expectDecodersAgree(path("wide.gif"), read("wide.gif"));
 }
 
 TEST_F(ConvertTest, PackDedupeKeepsOneTileOfEachShapeWithItsFlips) {
@@ -221,7 +229,32 @@ TEST_F(ConvertTest, PackDedupeKeepsOneTileOfEachShapeWithItsFlips) {
     EXPECT_EQ(packed.height, 8) << "40 different tiles fill one row";
     const std::string table = read("many.tiles.txt");
     expectPackedShowsSource(source, packed, table);
+    expectDecodersAgree(path("many.gif"), read("many.gif"));
     for (const char* flags : {" H\n", " V\n", " HV\n"}) EXPECT_NE(table.find(flags), std::string::npos) << flags;
+
+    // A map drawn on the unpacked picture (tile n at its place), remapped onto the packed
+    // tileset and loaded into the editor, shows the picture again: the view's 38 x 18 tiles
+    // are its top-left 304 x 144 pixels, flips included.
+    std::string dat = "8\r\n8\r\n4000\r\n80\r\n50\r\nmany.gif\r\n";
+    for (int n = 0; n < 4000; ++n) dat += std::to_string(n) + (n % 80 == 79 ? "\r\n" : " ");
+    write("source.dat", dat);
+    const RunResult remapped = convert("map source.dat remapped.c --remap many.tiles.txt");
+    ASSERT_EQ(remapped.status, 0) << remapped.err;
+    const RunResult editor = headless("line 38\nline 18\nline\nline 80\nline 50\nline many.gif\nframes 2\n"
+                                      "press L\nwait-input\nrelease L\nline 0\nline remapped.c\nframes 1\n"
+                                      "press TAB\nframes 1\nrelease TAB\nframes 1\nmouse 0 0\nframes 2\n"
+                                      "screenshot shot.ppm\n");
+    ASSERT_EQ(editor.status, 0) << editor.err;
+    const std::string ppm = read("shot.ppm");
+    ASSERT_EQ(ppm.size(), 15u + 320 * 200 * 3);
+    int wrong = 0;
+    for (int y = 0; y < 18 * 8; ++y)
+        for (int x = 0; x < 38 * 8; ++x) {
+            const size_t at = 15 + 3 * (static_cast<size_t>(20 + y) * 320 + 10 + x);
+            const Colour shown{uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+            wrong += !(shown == throughDac(source.palette[source.indexes[static_cast<size_t>(y) * 640 + x]]));
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ConvertTest, QuantizeReducesAndReportsItsError) {
