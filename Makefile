@@ -32,10 +32,11 @@ package: build-deps
 	cd $(BUILD) && cpack -G DEB
 
 pictures: build-deps
-	@tools/need-packages imagemagick
+	@tools/need-packages imagemagick xvfb xdotool
 	cmake -S . -B $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target tilemap13-headless
+	cmake --build $(BUILD) -j $(JOBS) --target tilemap13-headless tilemap13
 	tools/make-pictures.sh $(BUILD)/tilemap13-headless
+	tools/make-window-picture.sh $(BUILD)/tilemap13
 
 build-deps:
 	@tools/need-packages $(BUILD_PACKAGES)

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The committed pictures of the guide and the icon are what tools/make-pictures.sh makes
-# now: the same files, pixel for pixel.
+# The committed pictures of the guide (but the window's) and the icon are what
+# tools/make-pictures.sh makes now: the same files, pixel for pixel.
 #
 #   pictures_test.sh HEADLESS REPOSITORY
 set -u
@@ -26,6 +26,8 @@ for made in "$out"/docs/images/*.png; do
     fi
 done
 for committed in "$root"/docs/images/*.png; do
+    # The window's picture comes from make-window-picture.sh, with a test of its own.
+    [ "$(basename "$committed")" = window.png ] && continue
     [ -f "$out/docs/images/$(basename "$committed")" ] ||
         { echo "docs/images/$(basename "$committed") is committed but no script makes it"; failed=1; }
 done
