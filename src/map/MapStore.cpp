@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/Console.h"
 #include "pc/Failure.h"
@@ -105,17 +109,37 @@ void allocate(Map& map, int width, int height) {
 
 void fillBlank(Machine& pc, Map& map) {
     if (!map.fileMode) return;  // the in-memory array is zero from its creation
-    // Every cell is made zero at once. The injected write failures count the cells: with
-    // one pending, the first cell fails.
-    const uint64_t cells = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
-                           static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
-        BlockCaches::zeroFill(map.workFile, 8 * cells);
-    });
+    // Every cell is made zero at once. The injected write failures still count the cells:
+    // the first cell that is not to pass fails, in its row, with the cells before it zero.
+    const uint64_t width = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0));
+    const uint64_t cells = width * static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    InjectedFailure& injected = pc.injected[static_cast<int>(FailKind::workWrite)];
+    uint64_t failingCell = 0;  // 1-based; 0 for none
+    if (cells > 0 && injected.remaining > 0) {
+        if (static_cast<uint64_t>(std::max(injected.passing, 0)) >= cells) {
+            injected.passing -= static_cast<int>(cells);
+        } else {
+            failingCell = static_cast<uint64_t>(std::max(injected.passing, 0)) + 1;
+            injected.passing = 0;
+        }
+    }
+    auto zero = [&](uint64_t count) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            BlockCaches::zeroFill(map.workFile, 8 * count);
+        });
+    };
+    zero(failingCell != 0 ? failingCell - 1 : cells);
     for (int y = 0; y < map.mapHeight; ++y) {
         checkpoint(pc);
+        if (failingCell != 0 && (static_cast<uint64_t>(y) + 1) * width >= failingCell) {
+            Retry::run(pc, [&] {
+                const DosFile::Concerning concern(pc, map.workFile.file.name);
+                DosFile::checkInjected(pc, FailKind::workWrite);
+            });
+            failingCell = 0;
+            zero(cells);
+        }
         // A width of 0 writes no cells; the percentage is still shown row by row.
         const int64_t percent = roundHalfEven(100.0 * y / map.mapHeight);
         Console::setCursor(pc, 25, 20);
@@ -135,6 +159,41 @@ void open(Machine& pc, Map& map) {
 uint64_t cellOffset(const Map& map, int x, int y) {
     // 64 bits: with 32 a map over 268,435,455 cells would overlap its own records.
     return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x));
+}
+
+void requireSpace(const Map& map) {
+    const uint64_t records = 8u * static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
+                             static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    if (records > map.workFile.fileBytes) DosFile::requireFreeSpace(map.workFile.file, records - map.workFile.fileBytes);
+}
+
+Aside::~Aside() {
+    if (!name.empty()) ::unlink(name.c_str());
+    if (temporaries != nullptr) DosFile::releaseTemporary(*temporaries, temporarySlot);
+}
+
+void openAside(Machine& pc, Map& fresh, Aside& aside) {
+    // A hidden name of its own beside the work file, so that the rename stays in one folder.
+    std::string name = std::string(".") + fileName + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) Failure::raise(Failure::codeForErrno(errno));
+    // It takes the work file's place, permissions included.
+    struct stat current {};
+    if (::stat(fileName, &current) == 0) ::fchmod(fd, current.st_mode & 07777);
+    ::close(fd);
+    aside.name = name;
+    aside.temporaries = &pc.temporaries;
+    aside.temporarySlot = DosFile::holdTemporary(pc.temporaries, name);
+    fresh.workFile = BlockCaches::open(pc, aside.name);
+    fresh.fileMode = true;
+}
+
+void commitAside(Machine& pc, Map& fresh, Aside& aside) {
+    MapStore::writeBack(pc, fresh);
+    if (::rename(aside.name.c_str(), fileName) != 0) Failure::raise(Failure::codeForErrno(errno));
+    aside.name.clear();
+    DosFile::releaseTemporary(pc.temporaries, aside.temporarySlot);
+    aside.temporaries = nullptr;
 }
 
 }  // namespace WorkFile
