@@ -9,6 +9,8 @@ namespace Screen {
 
 void touched(Machine& pc) { ++pc.screenVersion; }
 
+uint8_t* memory(Machine& pc) { return pc.screen; }
+
 void setMode13h(Machine& pc) {
     std::memset(pc.screen, 0, sizeof pc.screen);
     std::memcpy(pc.palette, defaultPalette, sizeof pc.palette);

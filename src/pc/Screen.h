@@ -35,4 +35,7 @@ void clear(Machine& pc);
 
 // Marks the screen as changed, for a front-end that shows it.
 void touched(Machine& pc);
+// The screen memory itself (320 * y + x), for a writer that fills it in bulk, as a picture's
+// decoder does; it calls touched when done.
+uint8_t* memory(Machine& pc);
 }  // namespace Screen

@@ -320,7 +320,7 @@ GifDecodeResult decodeGif(Machine& pc, std::string_view fileBytes) {
     // The image's edges are 16-bit sums like every other; they are known before the screen
     // is touched.
     Raster raster;
-    raster.screen = pc.screen;
+    raster.screen = Screen::memory(pc);
     raster.left = raster.x = image.left;
     raster.top = raster.y = image.top;
     raster.rightEdge = toInt16(image.left + image.width);
