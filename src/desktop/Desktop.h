@@ -5,10 +5,16 @@
 
 #include <cstdint>
 
+struct Machine;
+
 namespace Desktop {
 // Once at program start, before the editor runs: a write past the file-size limit
 // (ulimit -f) must fail as a full disk does, not end the process with SIGXFSZ.
 void prepareProcess();
+// Once the machine exists: SIGINT, SIGTERM and SIGHUP end the program as they would, but
+// first remove the temporary files the machine lists (a save cut short would otherwise
+// leave a hidden file of its size beside its target, which nothing removes).
+void removeTemporariesOnSignal(Machine& pc);
 // The memory available to the program, in bytes: MemAvailable of /proc/meminfo, or 640 KiB
 // when the system gives no figure.
 uint64_t availableMemoryBytes();

@@ -1,8 +1,19 @@
 #include "display/View.h"
 
+#include "pc/Failure.h"
 #include "tileset/TileBank.h"
 
 namespace {
+
+// The two buffers together are not attempted beyond this, as the tile bank is not: a tile
+// size from someone's map file (3000 x 3000 with a 38 x 18 view is 7.2 GB) would commit more
+// memory than a desktop can spare, and every frame would copy all of it.
+constexpr uint64_t largestBuffersBytes = uint64_t{1} << 30;
+
+uint64_t bufferBytes(int32_t width, int32_t height) {
+    if (width < 0 || height < 0) return 0;  // refused by PixelBuffers::create
+    return 4 + static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+}
 
 constexpr int16_t cursorWidth = 8, cursorHeight = 8;
 constexpr int16_t _ = -1;
@@ -50,6 +61,9 @@ CursorSprite cursorArrow() {
 }
 
 void createBuffers(View& view) {
+    if (bufferBytes(view.stripPixelWidth, view.stripPixelHeight) + bufferBytes(view.viewPixelWidth, view.viewPixelHeight) >
+        largestBuffersBytes)
+        Failure::raise(7);
     view.stripBuffer = PixelBuffers::create(view.stripPixelWidth, view.stripPixelHeight);
     view.viewBuffer = PixelBuffers::create(view.viewPixelWidth, view.viewPixelHeight);
     view.viewSlotKeys.assign(static_cast<size_t>(view.viewTilesX) * view.viewTilesY, slotRedraw);

@@ -48,7 +48,8 @@ void measure(View& view, const Tileset& tileset);
 // The editor's mouse cursor: an arrow to the top-left in colour 77.
 CursorSprite cursorArrow();
 // Start-up, last: both buffers zeroed with their headers, every slot to be drawn. Failure 7
-// when they cannot be allocated.
+// when they cannot be allocated, and before any allocation when they would take more than
+// 1 GiB together.
 void createBuffers(View& view);
 // Sets the pixels of slot (slotX, slotY) of a buffer of tileWidth x tileHeight slots to
 // colour 0, clipped to the buffer.

@@ -35,7 +35,8 @@ enum class ArrayCheck { ok, noSizeMarks, badSize };
 ArrayCheck checkCArray(Machine& pc, const std::string& name, ArrayLayout& layout);
 // The second reading, of a file that passed the check: the map takes its size and entries,
 // showing "Loading N% complete" on row 25. A map of more than 32,768 cells goes to the work
-// file.
+// file. The new map is built beside the current one, which it replaces only once it is
+// complete; a failure on the way leaves the current map as it was.
 void readCArray(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout);
 // The second reading alone, into a store the caller has made for the layout's size (the
 // converter's map, which stays in memory whatever its size).

@@ -125,15 +125,35 @@ DeclaredSize declaredSize(const Map& map, int mode, int sectionsX, int sectionsY
     return size;
 }
 
+// The bytes of the whole file, known from the layout before anything is written: the
+// banner, line 8, the entry lines ("0x" + 4 digits + "," per entry) and the two last lines,
+// each with its CR LF.
+uint64_t fileBytes(const Map& map, int mode, int sectionsX, int sectionsY, const std::string& sizeLine) {
+    constexpr uint64_t lineEnd = 2, entry = 7;
+    uint64_t bytes = 7 * (bannerWidth + lineEnd) + sizeLine.size() + lineEnd;
+    if (mode == 0) {
+        const uint64_t width = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0));
+        bytes += static_cast<uint64_t>(std::max<int>(map.mapHeight, 0)) * (width * entry + lineEnd);
+    } else if (sectionsX > 0 && sectionsY > 0) {
+        const uint64_t lines = static_cast<uint64_t>(sectionsX) * static_cast<uint64_t>(sectionsY) * sectionSize;
+        bytes += lines * (sectionSize * entry + lineEnd);
+    }
+    return bytes + 2 + lineEnd + lineEnd;  // "};" and the empty line
+}
+
 }  // namespace
 
 int64_t writeCArray(Machine& pc, Map& map, const std::string& name, int mode, int sectionsX, int sectionsY) {
     int64_t carried = 0;
-    TextFile file = DosFile::createForWriting(pc, name);
-    writeBanner(pc, file, mode);
     const DeclaredSize size = declaredSize(map, mode, sectionsX, sectionsY);
-    DosFile::writeLine(pc, file, std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
-                                     lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {");
+    const std::string sizeLine = std::string(mode == 0 ? "const u16 map[ " : "const u16 map[") +
+                                 lineNumber(size.width) + "*" + lineNumber(size.height) + " ] = {";
+    TextFile file = DosFile::createForWriting(pc, name);
+    // Huge section counts would write for hours before the disk ran full; a file that
+    // cannot fit is refused at once, and the old file of that name stays as it was.
+    DosFile::requireFreeSpace(file, fileBytes(map, mode, sectionsX, sectionsY, sizeLine));
+    writeBanner(pc, file, mode);
+    DosFile::writeLine(pc, file, sizeLine);
     if (mode == 0) writeRows(pc, map, file, carried);
     else writeSections(pc, map, file, sectionsX, sectionsY, carried);
     DosFile::writeLine(pc, file, "};");

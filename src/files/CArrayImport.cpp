@@ -82,24 +82,6 @@ void showProgress(Machine& pc, double percent) {
     Console::print(pc, "Loading " + Console::numberText(roundHalfEven(percent)) + "% complete");
 }
 
-// The store for the new size. An in-memory array is replaced only once the new one exists.
-void prepareStore(Machine& pc, Map& map, const ArrayLayout& layout) {
-    if (static_cast<int64_t>(layout.width) * layout.height > largestMemoryMap) {
-        if (!map.fileMode) WorkFile::open(pc, map);  // the in-memory array stays, unused
-        return;
-    }
-    // A store in the work file keeps using it; the array is re-created all the same.
-    auto previous = std::move(map.cells);
-    const uint64_t previousCount = map.cellCount;
-    try {
-        MapStore::allocate(map, layout.width, layout.height);
-    } catch (...) {
-        map.cells = std::move(previous);
-        map.cellCount = previousCount;
-        throw;
-    }
-}
-
 void storeRows(Machine& pc, Map& map, TextFile& file, const ArrayLayout& layout) {
     for (int y = 0; y < layout.height; ++y) {
         for (int x = 0; x < layout.width; ++x) MapStore::putCell(pc, map, x, y, decodeEntry(readEntry(pc, file)));
@@ -148,8 +130,28 @@ ArrayCheck checkCArray(Machine& pc, const std::string& name, ArrayLayout& layout
 }
 
 void readCArray(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout) {
-    prepareStore(pc, map, layout);
-    readCArrayCells(pc, map, name, layout);
+    // The new map is built aside and replaces the current one only once the whole file is
+    // in it: a read or write that fails half-way leaves the previous map, its size, its
+    // store and its records as they were, for "1" to save and "3" to leave behind.
+    const bool small = static_cast<int64_t>(layout.width) * layout.height <= largestMemoryMap;
+    Map fresh;
+    fresh.mapWidth = static_cast<int16_t>(layout.width);
+    fresh.mapHeight = static_cast<int16_t>(layout.height);
+    // A store in the work file keeps using it; the array is re-created all the same.
+    if (small) MapStore::allocate(fresh, layout.width, layout.height);
+    WorkFile::Aside aside;
+    if (map.fileMode) {
+        // The previous records stay in filarray.dat until the new ones are complete.
+        WorkFile::openAside(pc, fresh, aside);
+    } else if (!small) {
+        // The previous map is in memory: the work file holds nothing that matters yet.
+        WorkFile::open(pc, fresh);
+    }
+    if (fresh.fileMode) WorkFile::requireSpace(fresh);
+    readCArrayCells(pc, fresh, name, layout);
+    if (map.fileMode) WorkFile::commitAside(pc, fresh, aside);
+    else MapStore::writeBack(pc, fresh);
+    map = std::move(fresh);
 }
 
 void readCArrayCells(Machine& pc, Map& map, const std::string& name, const ArrayLayout& layout) {

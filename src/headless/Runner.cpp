@@ -73,7 +73,8 @@ void takeStep(ScriptRun& run, Machine& pc, const Step& step) {
     case StepKind::tick: Timer::raiseTick(pc); break;
     case StepKind::memory: run.freeMemoryBytes = step.bytes; break;
     case StepKind::fail:
-        pc.injected[static_cast<int>(step.failKind)] = {static_cast<int>(step.count), step.failCode};
+        pc.injected[static_cast<int>(step.failKind)] = {static_cast<int>(step.count), step.failCode,
+                                                        static_cast<int>(step.passing)};
         break;
     case StepKind::screenshot:
     case StepKind::text:

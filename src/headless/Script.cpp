@@ -148,13 +148,14 @@ bool parseLine(LineParse& p, std::string_view name, bool hasText, std::string_vi
     } else if (name == "fail") {
         step.kind = StepKind::fail;
         int64_t code = 0;
-        if (!p.expect(3)) return false;
+        if (!p.expect(p.args.size() == 4 ? 4 : 3)) return false;
         if (!failKind(p.args[0], step.failKind))
             return p.fail("unknown failure kind \"" + std::string(p.args[0]) +
                           "\" (open, read, write, work-read or work-write)");
         if (!p.integer(p.args[1], 0, INT32_MAX, step.count) || !p.integer(p.args[2], 1, 255, code))
             return false;
         step.failCode = static_cast<int16_t>(code);
+        if (p.args.size() == 4 && !p.integer(p.args[3], 0, INT32_MAX, step.passing)) return false;
     } else if (name == "screenshot" || name == "text" || name == "status") {
         if (!p.expect(1)) return false;
         step.file = std::string(p.args[0]);

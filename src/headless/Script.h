@@ -24,7 +24,7 @@ enum class StepKind {
     waitClear,
     tick,
     memory,      // the free memory for arrays becomes `bytes`
-    fail,        // the next `count` operations of `failKind` fail with `failCode`
+    fail,        // after `passing` more, the next `count` operations of `failKind` fail with `failCode`
     screenshot,  // the screen as PNG or P6 PPM into `file`
     text,        // the text rows into `file`
     status,      // the editor's status line into `file`
@@ -41,6 +41,7 @@ struct Step {
     uint64_t bytes = 0;             // memory
     FailKind failKind = FailKind::open;
     int16_t failCode = 0;
+    int64_t passing = 0;            // fail: operations that succeed before the failures
     std::string file;               // screenshot, text, status
     bool png = false;               // screenshot: PNG rather than PPM
 };

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     Desktop::prepareProcess();
     run.freeMemoryBytes = Desktop::availableMemoryBytes();
     auto pc = std::make_unique<Machine>();
+    Desktop::removeTemporariesOnSignal(*pc);
     resetMachine(*pc, Runner::host(run));
     auto editor = std::make_unique<EditorState>();
     run.editor = editor.get();

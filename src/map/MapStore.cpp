@@ -1,7 +1,11 @@
 #include "map/MapStore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/Console.h"
 #include "pc/Failure.h"
@@ -112,6 +116,41 @@ void open(Machine& pc, Map& map) {
 uint64_t cellOffset(const Map& map, int x, int y) {
     // 64 bits: with 32 a map over 268,435,455 cells would overlap its own records.
     return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x));
+}
+
+void requireSpace(const Map& map) {
+    const uint64_t records = 8u * static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
+                             static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    if (records > map.workFile.fileBytes) DosFile::requireFreeSpace(map.workFile.file, records - map.workFile.fileBytes);
+}
+
+Aside::~Aside() {
+    if (!name.empty()) ::unlink(name.c_str());
+    if (temporaries != nullptr) DosFile::releaseTemporary(*temporaries, temporarySlot);
+}
+
+void openAside(Machine& pc, Map& fresh, Aside& aside) {
+    // A hidden name of its own beside the work file, so that the rename stays in one folder.
+    std::string name = std::string(".") + fileName + ".XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) Failure::raise(Failure::codeForErrno(errno));
+    // It takes the work file's place, permissions included.
+    struct stat current {};
+    if (::stat(fileName, &current) == 0) ::fchmod(fd, current.st_mode & 07777);
+    ::close(fd);
+    aside.name = name;
+    aside.temporaries = &pc.temporaries;
+    aside.temporarySlot = DosFile::holdTemporary(pc.temporaries, name);
+    fresh.workFile = BlockCaches::open(pc, aside.name);
+    fresh.fileMode = true;
+}
+
+void commitAside(Machine& pc, Map& fresh, Aside& aside) {
+    MapStore::writeBack(pc, fresh);
+    if (::rename(aside.name.c_str(), fileName) != 0) Failure::raise(Failure::codeForErrno(errno));
+    aside.name.clear();
+    DosFile::releaseTemporary(pc.temporaries, aside.temporarySlot);
+    aside.temporaries = nullptr;
 }
 
 }  // namespace WorkFile

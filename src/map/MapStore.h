@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "map/BlockCache.h"
 #include "map/MapCell.h"
@@ -54,4 +55,28 @@ constexpr const char* fileName = "filarray.dat";
 void open(Machine& pc, Map& map);
 // Byte offset of the record of (x, y) with the current map width, in 64 bits.
 uint64_t cellOffset(const Map& map, int x, int y);
+// Failure 61 when the disk that holds the work file has less room than the records of the
+// map's W x H cells need beyond the bytes the file already holds. Called before the first
+// of them is written, so that a map that cannot fit fails at once and not half-way.
+void requireSpace(const Map& map);
+
+// A second work file beside filarray.dat, for a load whose new map replaces one that lives
+// in the work file: the new records go there, and the file takes filarray.dat's place only
+// once the whole map is in it, so a load that fails half-way leaves the previous map's
+// records as they were. Until then it is removed with its Aside.
+struct Aside {
+    std::string name;  // empty once committed (or before it is made)
+    TemporaryFiles* temporaries = nullptr;  // where name is listed, for the signal handlers
+    int temporarySlot = -1;
+    Aside() = default;
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+    ~Aside();
+};
+// Creates the file in the working folder, empty, and opens it as the work file of `fresh`
+// (locked, a plain file of its own, as open does); sets fresh's fileMode.
+void openAside(Machine& pc, Map& fresh, Aside& aside);
+// Writes fresh's records out and renames the file over filarray.dat: the one point at which
+// the new map's records replace the previous ones.
+void commitAside(Machine& pc, Map& fresh, Aside& aside);
 }  // namespace WorkFile

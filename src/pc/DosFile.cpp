@@ -1,5 +1,6 @@
 #include "pc/DosFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "pc/Failure.h"
@@ -16,20 +18,37 @@
 // Text files: a line ends with CR LF; a lone LF (files of other programs) and a lone CR end
 // a line too. Byte 26 (Ctrl-Z) is the end-of-file mark of DOS text files: reading stops there.
 
+namespace {
+
+// The temporary file of a write is done with: removed unless it has become the target, and
+// no longer listed for the signal handlers.
+void dropTemporary(TextFile& file, bool remove) {
+    if (remove && file.writing && !file.tempName.empty()) ::unlink(file.tempName.c_str());
+    if (file.temporaries != nullptr) DosFile::releaseTemporary(*file.temporaries, file.temporarySlot);
+    file.temporaries = nullptr;
+    file.temporarySlot = -1;
+    file.tempName.clear();
+    file.writing = false;
+}
+
+}  // namespace
+
 TextFile::TextFile(TextFile&& other) noexcept
     : stream(other.stream), name(std::move(other.name)), tempName(std::move(other.tempName)),
       writing(other.writing), readBlock(std::move(other.readBlock)), readPos(other.readPos),
-      readEnd(other.readEnd) {
+      readEnd(other.readEnd), temporaries(other.temporaries), temporarySlot(other.temporarySlot) {
     other.stream = nullptr;
     other.tempName.clear();
     other.writing = false;
     other.readPos = other.readEnd = 0;
+    other.temporaries = nullptr;
+    other.temporarySlot = -1;
 }
 
 TextFile& TextFile::operator=(TextFile&& other) noexcept {
     if (this != &other) {
         if (stream) std::fclose(stream);
-        if (writing && !tempName.empty()) ::unlink(tempName.c_str());
+        dropTemporary(*this, true);
         stream = other.stream;
         name = std::move(other.name);
         tempName = std::move(other.tempName);
@@ -37,10 +56,14 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
         readBlock = std::move(other.readBlock);
         readPos = other.readPos;
         readEnd = other.readEnd;
+        temporaries = other.temporaries;
+        temporarySlot = other.temporarySlot;
         other.stream = nullptr;
         other.tempName.clear();
         other.writing = false;
         other.readPos = other.readEnd = 0;
+        other.temporaries = nullptr;
+        other.temporarySlot = -1;
     }
     return *this;
 }
@@ -49,8 +72,7 @@ TextFile::~TextFile() {
     if (stream) std::fclose(stream);
     stream = nullptr;
     // A write that was not finished never reaches the target.
-    if (writing && !tempName.empty()) ::unlink(tempName.c_str());
-    tempName.clear();
+    dropTemporary(*this, true);
 }
 
 ByteFile::ByteFile(ByteFile&& other) noexcept : fd(other.fd), name(std::move(other.name)) { other.fd = -1; }
@@ -200,6 +222,14 @@ std::string placeOf(const std::string& name) {
     return (place == "/" ? "" : place) + "/" + base;
 }
 
+// The blocks free to a program without special rights: what a write can count on.
+void requireFreeSpaceOn(int fd, uint64_t bytes) {
+    struct statvfs disk {};
+    if (bytes == 0 || fd < 0 || ::fstatvfs(fd, &disk) != 0) return;
+    const uint64_t freeBytes = static_cast<uint64_t>(disk.f_bavail) * static_cast<uint64_t>(disk.f_frsize);
+    if (freeBytes < bytes) Failure::raise(61);
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -210,6 +240,21 @@ mode_t currentUmask() {
 
 namespace DosFile {
 
+int holdTemporary(TemporaryFiles& list, const std::string& name) {
+    if (name.size() >= TemporaryFiles::nameBytes) return -1;
+    for (int slot = 0; slot < TemporaryFiles::slots; ++slot) {
+        if (list.used[slot]) continue;
+        std::memcpy(list.names[slot], name.c_str(), name.size() + 1);
+        std::atomic_signal_fence(std::memory_order_release);  // the name before the mark
+        list.used[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
+
+void releaseTemporary(TemporaryFiles& list, int slot) {
+    if (slot >= 0 && slot < TemporaryFiles::slots) list.used[slot] = 0;
+}
 
 Concerning::Concerning(Machine& pc, const std::string& name) : pc_(pc), exceptions_(std::uncaught_exceptions()) {
     if (pc.fileInUse != name) pc.fileInUse = name;
@@ -222,6 +267,10 @@ Concerning::~Concerning() {
 void checkInjected(Machine& pc, FailKind kind) {
     InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
     if (injected.remaining <= 0) return;
+    if (injected.passing > 0) {
+        --injected.passing;
+        return;
+    }
     --injected.remaining;
     // A failure injected without a code is a device error.
     Failure::raise(injected.code != 0 ? injected.code : 57);
@@ -351,6 +400,8 @@ TextFile createForWriting(Machine& pc, const std::string& name) {
     file.name = name;
     file.tempName = temp;
     file.writing = true;
+    file.temporaries = &pc.temporaries;
+    file.temporarySlot = holdTemporary(pc.temporaries, temp);
     return file;
 }
 
@@ -367,9 +418,7 @@ void writeLine(Machine& pc, TextFile& file, const std::string& text) {
         const int code = errno != 0 ? Failure::codeForErrno(errno) : 57;
         std::fclose(file.stream);
         file.stream = nullptr;
-        ::unlink(file.tempName.c_str());
-        file.tempName.clear();
-        file.writing = false;
+        dropTemporary(file, true);
         Failure::raise(code);
     }
 }
@@ -394,13 +443,10 @@ void finish(Machine& pc, TextFile& file) {
     const std::string target = saveTarget(file.name);
     if (err == 0 && ::rename(file.tempName.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(file.tempName.c_str());
-        file.tempName.clear();
-        file.writing = false;
+        dropTemporary(file, true);
         Failure::raise(codeFor(err, target));
     }
-    file.tempName.clear();
-    file.writing = false;
+    dropTemporary(file, false);
 
     // The rename itself reaches the disk with the folder; a failure here loses nothing
     // that a crash right after the save would not lose too.
@@ -441,6 +487,12 @@ ByteFile openReadWrite(Machine& pc, const std::string& name) {
     file.fd = fd;
     file.name = name;
     return file;
+}
+
+void requireFreeSpace(const ByteFile& file, uint64_t bytes) { requireFreeSpaceOn(file.fd, bytes); }
+
+void requireFreeSpace(const TextFile& file, uint64_t bytes) {
+    if (file.stream) requireFreeSpaceOn(fileno(file.stream), bytes);
 }
 
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind) {

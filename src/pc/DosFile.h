@@ -28,6 +28,8 @@ struct TextFile {
     std::unique_ptr<char[]> readBlock;
     size_t readPos = 0, readEnd = 0;
     std::string item;        // the last item read by readItemView
+    TemporaryFiles* temporaries = nullptr;  // writing only: where tempName is listed
+    int temporarySlot = -1;
 
     TextFile() = default;
     TextFile(const TextFile&) = delete;
@@ -70,7 +72,15 @@ private:
     int exceptions_ = 0;
 };
 
-// Throws the failure of kind `kind` if one is injected (and counts it down).
+// Lists `name` among the files that must not outlive the program, for a front-end that ends
+// it on a signal. Returns the slot, or -1 when every slot is taken (the file is then
+// removed by the program alone).
+int holdTemporary(TemporaryFiles& list, const std::string& name);
+// The file of `slot` is gone or has its final name; -1 does nothing.
+void releaseTemporary(TemporaryFiles& list, int slot);
+
+// Throws the failure of kind `kind` if one is injected and no more operations are to pass
+// first (and counts them down).
 void checkInjected(Machine& pc, FailKind kind);
 
 // Opens a text file for reading (failure kind open).
@@ -96,6 +106,12 @@ void finish(Machine& pc, TextFile& file);
 // locks it for this program: a file that another program holds this way is failure 55. A
 // name that is a symbolic link, a folder, a pipe or a device is failure 75.
 ByteFile openReadWrite(Machine& pc, const std::string& name);
+// Failure 61 (disk full) when the file system that holds the open file has fewer than
+// `bytes` bytes free for this program: a write that needs more would fail part way, after
+// hours for a huge file. A file system that gives no figure is taken to have room.
+void requireFreeSpace(const ByteFile& file, uint64_t bytes);
+void requireFreeSpace(const TextFile& file, uint64_t bytes);
+
 // Positioned transfers of `size` bytes at byte `offset`; a read past the end gives zeros.
 void readAt(Machine& pc, ByteFile& file, uint64_t offset, void* bytes, size_t size, FailKind kind);
 void writeAt(Machine& pc, ByteFile& file, uint64_t offset, const void* bytes, size_t size, FailKind kind);

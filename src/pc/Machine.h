@@ -11,6 +11,8 @@
 // and, when it waits for a key, ends the run.
 #pragma once
 
+#include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -72,8 +74,9 @@ struct FrameTimer {
 enum class FailKind { open, read, write, workRead, workWrite, count };
 
 struct InjectedFailure {
-    int remaining = 0;
+    int remaining = 0;   // operations of the kind that fail, once `passing` have gone through
     int16_t code = 0;
+    int passing = 0;     // operations of the kind that succeed first
 };
 
 // The failure handler of Retry::run (pc/Retry.h): who decides, after a run-time failure,
@@ -82,6 +85,17 @@ struct RetryService {
     void (*handler)(void* context, int16_t failureCode) = nullptr;
     void* context = nullptr;
     bool handling = false;  // the handler is running: failures pass through it untouched
+};
+
+// Files the program makes and removes itself once it is done with them (a save's temporary
+// file, a load's second work file), listed so that a front-end that ends the program on a
+// signal can remove those still there. Written only by DosFile. A slot's name is complete
+// before the slot is marked used, so a signal handler may read the list at any moment.
+struct TemporaryFiles {
+    static constexpr int slots = 4;
+    static constexpr size_t nameBytes = 4096;
+    char names[slots][nameBytes] = {};
+    volatile sig_atomic_t used[slots] = {};
 };
 
 struct Machine {
@@ -111,6 +125,7 @@ struct Machine {
     RetryService retry;
 
     bool closeRequested = false;  // the user asked to end the program; the editor has not yet asked
+    TemporaryFiles temporaries;
 
     Host host;
     uint64_t screenVersion = 0;  // advanced by every change of screen or palette, for a front-end

@@ -108,7 +108,10 @@ void startUp(EditorState& ed) {
     } else {
         MapStore::allocate(map, map.mapWidth, map.mapHeight);
     }
-    if (workFile) WorkFile::open(pc, map);
+    if (workFile) {
+        WorkFile::open(pc, map);
+        WorkFile::requireSpace(map);  // before the first record, not half-way through them
+    }
 
     // The cells, then the tiles cut from the picture still on the screen.
     if (fromMapFile) readMapCells(pc, map, mapFile);

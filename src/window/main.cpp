@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     SDL_StartTextInput();
     Desktop::prepareProcess();
     auto pc = std::make_unique<Machine>();
+    Desktop::removeTemporariesOnSignal(*pc);
     const int status = runInWindow(*frontEnd, *pc);
     Overlays::close(frontEnd->overlay);
     Pictures::close(frontEnd->picture);

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "display/PixelBuffer.h"
+#include "display/View.h"
+#include "pc/Failure.h"
 #include "pc/Machine.h"
-#include "display/PixelBuffer.h"
 #include "tileset/TileBank.h"
 
 namespace {
@@ -101,6 +102,40 @@ TEST(Blit, CopiesAndClipsToTheScreen) {
     EXPECT_EQ(pc.screen[198 * 320 + 310], 1);
     EXPECT_EQ(pc.screen[199 * 320 + 319], 30);
     EXPECT_EQ(pc.screen[0], 0) << "nothing wrapped around";
+}
+
+// The tile size comes from a map file. The view and strip buffers are bounded as the tile
+// bank is: more than 1 GiB together is failure 7 before anything is allocated (3000 x 3000
+// tiles in a 38 x 18 view would take 7.2 GB). The second case has a view buffer just under
+// 1 GiB, which only the strip's buffer takes past the bound.
+TEST(Views, BuffersOverOneGibibyteTogetherAreOutOfMemory) {
+    struct Case {
+        int16_t viewTilesX, viewTilesY, tileSize;
+    };
+    for (const Case& c : {Case{38, 18, 3000}, Case{6, 6, 5461}}) {
+        SCOPED_TRACE(c.tileSize);
+        View view;
+        Tileset tileset;
+        tileset.tileWidth = tileset.tileHeight = c.tileSize;
+        Views::place(view, c.viewTilesX, c.viewTilesY);
+        Views::measure(view, tileset);
+        int code = 0;
+        try {
+            Views::createBuffers(view);
+        } catch (const RuntimeFailure& failure) {
+            code = failure.code;
+        }
+        EXPECT_EQ(code, 7);
+        EXPECT_TRUE(view.viewBuffer.bytes.empty() && view.stripBuffer.bytes.empty());
+    }
+    // The largest view of 8 x 8 tiles is far inside the bound.
+    View view;
+    Tileset tileset;
+    tileset.tileWidth = tileset.tileHeight = 8;
+    Views::place(view, 38, 18);
+    Views::measure(view, tileset);
+    Views::createBuffers(view);
+    EXPECT_EQ(view.viewBuffer.bytes.size(), 4u + 304 * 144);
 }
 
 }  // namespace
