@@ -7,7 +7,8 @@ struct EditorState;
 struct Brush;
 
 // Runs the command of scanCode: O, P, Home, Page Up, End, Page Down (or their keypad
-// twins), S, L, R, E, U; other values run nothing.
+// twins), S, L, R, E, U; then Z and Y, which undo and redo while Ctrl is held. Other values
+// run nothing.
 void dispatchCommand(EditorState& ed);
 
 // O and P: asks on row 25 and stores the number as the brush's palette bank, unchecked.
@@ -19,3 +20,10 @@ void toggleFlip(int16_t& flag);
 void replaceTile(EditorState& ed);
 void shiftMap(EditorState& ed);
 void clearMap(EditorState& ed);
+
+// Ctrl+Z undoes the last action, Ctrl+Y and Ctrl+Shift+Z redo it: once per press, ending a
+// stroke first. Z or Y without Ctrl does nothing.
+void undoKey(EditorState& ed);
+// After a change of the map's size (a load, its undo and redo): the view's scroll is brought
+// back into the map.
+void bringViewIntoMap(EditorState& ed);

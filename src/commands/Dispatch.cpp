@@ -12,16 +12,20 @@ namespace {
 // S: the export holds the frame-rate report off itself; the screen is rebuilt here, also
 // after a cancelled export, which leaves the screen as it was.
 void saveCommand(EditorState& ed) {
+    Journals::end(ed.journal);  // a question ends a stroke
     flushKeyboard(*ed.pc);
     exportMap(ed);
     Screen::clear(*ed.pc);
     drawViewFrames(*ed.pc, ed.view);
 }
 
-// L: the import handles the timer and the screen itself.
+// L: the import handles the timer and the screen itself. The load is one action, also when
+// a failure asks its questions again.
 void loadCommand(EditorState& ed) {
+    Journals::begin(ed.journal, ActionKind::load);
     flushKeyboard(*ed.pc);
     importMap(ed);
+    Journals::end(ed.journal);
 }
 
 }  // namespace
@@ -43,6 +47,8 @@ void dispatchCommand(EditorState& ed) {
     case ScanCodes::r: replaceTile(ed); break;
     case ScanCodes::e: shiftMap(ed); break;
     case ScanCodes::u: clearMap(ed); break;
+    case ScanCodes::z:
+    case ScanCodes::y: undoKey(ed); break;
     default: break;
     }
 }

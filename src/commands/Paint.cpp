@@ -1,5 +1,6 @@
 #include "commands/Paint.h"
 
+#include "map/Journal.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
 #include "shell/EditorState.h"
@@ -15,7 +16,7 @@ void applyBrush(EditorState& ed, Brush& brush) {
         // test guards the store against a position read under other ranges.
         const int16_t x = ed.controls.cursorCellX, y = ed.controls.cursorCellY;
         if (x < ed.map.mapWidth && y < ed.map.mapHeight && x >= 0 && y >= 0)
-            MapStore::putCell(*ed.pc, ed.map, x, y, MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile});
+            Journals::putCell(*ed.pc, ed.map, ed.journal, x, y, MapCell{brush.palette, brush.flipV, brush.flipH, brush.tile});
         return;
     }
     const int16_t slot = roundToInt16(divide(ed.controls.pointerX, ed.tileset.tileWidth) - slotOffset);
@@ -26,6 +27,13 @@ void applyBrush(EditorState& ed, Brush& brush) {
 }  // namespace
 
 void paintAndPick(EditorState& ed) {
+    // A stroke lasts from the first button going down in map mode until no button is down;
+    // both buttons together paint one stroke.
+    const bool painting = ed.controls.editMode == EditMode::map &&
+                          (ed.controls.leftButton != 0.0f || ed.controls.rightButton != 0.0f);
+    const bool strokeOpen = ed.journal.open && ed.journal.pending.kind == ActionKind::stroke;
+    if (painting && !strokeOpen) Journals::begin(ed.journal, ActionKind::stroke);
+    if (!painting && strokeOpen) Journals::end(ed.journal);
     if (ed.controls.leftButton != 0.0f) applyBrush(ed, ed.controls.leftBrush);
     if (ed.controls.rightButton != 0.0f) applyBrush(ed, ed.controls.rightBrush);
 }

@@ -1,6 +1,7 @@
-// The frame around a command that asks on row 25 (O, P, R, E, U, Q): the frame-rate report is
-// held off for the question and the work, so that no report lands in the question, and the
-// screen is rebuilt afterwards; the map view, strip and previews return with the next frame.
+// The frame around a command that asks on row 25 (O, P, R, E, U, Q): a stroke still open ends,
+// the frame-rate report is held off for the question and the work, so that no report lands in
+// the question, and the screen is rebuilt afterwards; the map view, strip and previews return
+// with the next frame.
 #pragma once
 
 #include "commands/FrameRate.h"
@@ -16,6 +17,7 @@ enum class TypedKeys { kept, discarded };
 template <class QuestionAndWork>
 void inQuestionFrame(EditorState& ed, TypedKeys typedKeys, QuestionAndWork&& questionAndWork) {
     Machine& pc = *ed.pc;
+    Journals::end(ed.journal);  // a question ends a stroke
     frameRateTimerOff(ed);
     if (typedKeys == TypedKeys::discarded) flushKeyboard(pc);
     clearStatusLine(pc);

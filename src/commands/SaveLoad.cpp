@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "display/Layout.h"
 #include "files/CArray.h"
@@ -92,15 +93,6 @@ void exportOnce(EditorState& ed) {
     frameRateTimerOn(ed);
 }
 
-// A smaller map than before may leave the view scrolled past its edge.
-void bringViewIntoMap(EditorState& ed) {
-    View& view = ed.view;
-    const int lastX = std::max(0, ed.map.mapWidth - view.viewTilesX);
-    const int lastY = std::max(0, ed.map.mapHeight - view.viewTilesY);
-    view.scrollX = static_cast<int16_t>(std::clamp<int>(view.scrollX, 0, lastX));
-    view.scrollY = static_cast<int16_t>(std::clamp<int>(view.scrollY, 0, lastY));
-}
-
 void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     Machine& pc = *ed.pc;
     switch (checkCArray(pc, name, layout)) {
@@ -108,6 +100,7 @@ void load(EditorState& ed, const std::string& name, ArrayLayout layout) {
     case ArrayCheck::badSize: refuse(ed, {"Map size not 1..32767 - press a key", "Map size not 1..32767"}, name); return;
     case ArrayCheck::ok: break;
     }
+    Journals::keepMapBeforeLoad(pc, ed.map, ed.journal);
     readCArray(pc, ed.map, name, layout);
     bringViewIntoMap(ed);
     ed.status.lastFile = name;
@@ -137,6 +130,15 @@ void importOnce(EditorState& ed) {
 }
 
 }  // namespace
+
+// A smaller map than before may leave the view scrolled past its edge.
+void bringViewIntoMap(EditorState& ed) {
+    View& view = ed.view;
+    const int lastX = std::max(0, ed.map.mapWidth - view.viewTilesX);
+    const int lastY = std::max(0, ed.map.mapHeight - view.viewTilesY);
+    view.scrollX = static_cast<int16_t>(std::clamp<int>(view.scrollX, 0, lastX));
+    view.scrollY = static_cast<int16_t>(std::clamp<int>(view.scrollY, 0, lastY));
+}
 
 void exportMap(EditorState& ed) {
     Retry::run(*ed.pc, [&] { exportOnce(ed); });

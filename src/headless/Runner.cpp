@@ -72,6 +72,7 @@ void takeStep(ScriptRun& run, Machine& pc, const Step& step) {
     case StepKind::waitClear: run.waitClearLine = step.line; break;
     case StepKind::tick: Timer::raiseTick(pc); break;
     case StepKind::memory: run.freeMemoryBytes = step.bytes; break;
+    case StepKind::undoLimit: run.settings.undoLimitBytes = step.bytes; break;
     case StepKind::fail:
         pc.injected[static_cast<int>(step.failKind)] = {static_cast<int>(step.count), step.failCode,
                                                         static_cast<int>(step.passing)};

@@ -23,6 +23,7 @@
 
 #include "headless/Script.h"
 #include "pc/Machine.h"
+#include "shell/Editor.h"
 
 struct EditorState;
 
@@ -40,6 +41,7 @@ struct ScriptRun {
     int status = 0;                     // the runner's exit status when it ended the run
     std::string message;                // why a run ended with status 2, for standard error
     uint64_t freeMemoryBytes = 0;       // what the editor's memory test sees; set by memory steps
+    EditorSettings settings;            // the editor's, changed by undo-limit steps
 };
 
 namespace Runner {

@@ -7,6 +7,9 @@
 
 namespace {
 
+// The undo limit in MiB: up to 1 TiB.
+constexpr int64_t maxUndoMib = 1 << 20;
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string_view> splitWords(std::string_view text) {
@@ -145,6 +148,11 @@ bool parseLine(LineParse& p, std::string_view name, bool hasText, std::string_vi
         const auto [end, result] = std::from_chars(word.data(), word.data() + word.size(), step.bytes);
         if (result != std::errc{} || end != word.data() + word.size())
             return p.fail("bad number \"" + std::string(word) + "\" (a count of bytes)");
+    } else if (name == "undo-limit") {
+        step.kind = StepKind::undoLimit;
+        int64_t mib = 0;
+        if (!p.expect(1) || !p.integer(p.args[0], 0, maxUndoMib, mib)) return false;
+        step.bytes = static_cast<uint64_t>(mib) * 1024 * 1024;
     } else if (name == "fail") {
         step.kind = StepKind::fail;
         int64_t code = 0;

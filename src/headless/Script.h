@@ -28,6 +28,7 @@ enum class StepKind {
     screenshot,  // the screen as PNG or P6 PPM into `file`
     text,        // the text rows into `file`
     status,      // the editor's status line into `file`
+    undoLimit,   // the undo journal's bound becomes `bytes`
 };
 
 struct Step {
@@ -38,7 +39,7 @@ struct Step {
     int64_t count = 0;              // frames, fail
     int x = 0, y = 0;               // mouse
     int buttons = 0;                // buttons
-    uint64_t bytes = 0;             // memory
+    uint64_t bytes = 0;             // memory, undoLimit
     FailKind failKind = FailKind::open;
     int16_t failCode = 0;
     int64_t passing = 0;            // fail: operations that succeed before the failures

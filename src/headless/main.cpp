@@ -1,6 +1,6 @@
-// tilemap13-headless SCRIPT [FOLDER]: runs the editor on the emulated PC with no window, its
-// input taken from SCRIPT (a path, or - for standard input) and its screen written to files
-// on request, in FOLDER (default the current folder). Exit status: 0 when the editor ended
+// tilemap13-headless [--undo-mib N] SCRIPT [FOLDER]: runs the editor on the emulated PC with
+// no window, its input taken from SCRIPT (a path, or - for standard input) and its screen
+// written to files on request, in FOLDER (default the current folder). Exit status: 0 when the editor ended
 // itself or the script was used up, 1 when the program ended on a failure, 2 for a script
 // error or a usage error.
 #include <fstream>
@@ -33,6 +33,7 @@ bool readScript(const std::string& path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ScriptRun run;
     std::string scriptPath;
     std::string folder;
     CLI::App app("Runs the tile-map editor with no window, its keys and mouse taken from a script.",
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         ->type_name("");
     app.add_option("FOLDER", folder, "The folder to work in (default: the current folder)")
         ->type_name("");
+    CommandLine::addUndoLimit(app, run.settings.undoLimitBytes);
     app.footer("Exit status: 0 done, 1 ended on a failure, 2 a script error or a usage error.");
     if (const int status = CommandLine::parse(app, argc, argv); status >= 0) return status;
 
@@ -58,7 +60,6 @@ int main(int argc, char** argv) {
         std::cerr << reason << "\n";
         return 1;
     }
-    ScriptRun run;
     ScriptError error;
     if (!Script::parse(text, run.steps, error)) {
         std::cerr << "line " << error.line << ": " << error.reason << "\n";
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     resetMachine(*pc, Runner::host(run));
     auto editor = std::make_unique<EditorState>();
     run.editor = editor.get();
+    editor->settings = &run.settings;
     const int editorStatus = runEditor(*pc, *editor);
     const int status = Runner::finish(run, *pc, editorStatus);
     if (!run.message.empty()) std::cerr << run.message << "\n";

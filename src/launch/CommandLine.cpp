@@ -11,6 +11,16 @@ void setUp(CLI::App& app) {
     app.set_help_flag("-h,--help", "Print this help and end");
 }
 
+void addUndoLimit(CLI::App& app, uint64_t& undoLimitBytes) {
+    constexpr uint64_t mib = 1024 * 1024;
+    app.add_option_function<uint64_t>(
+           "--undo-mib", [&undoLimitBytes](const uint64_t& limit) { undoLimitBytes = limit * mib; },
+           "The most memory that undo and redo keep, in MiB (default " + std::to_string(undoLimitBytes / mib) +
+               "); 0 turns them off")
+        ->check(CLI::Range(uint64_t{0}, uint64_t{1} << 20))
+        ->type_name("N");
+}
+
 int parse(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);

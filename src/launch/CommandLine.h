@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
+
 namespace CommandLine {
 // The package's version, as `--version` prints it after the program's name.
 const char* version();
@@ -12,6 +14,10 @@ const char* version();
 // Gives app its `--help` and `--version` flags. Called once, after the
 // app is made and before it is parsed.
 void setUp(CLI::App& app);
+
+// Gives app `--undo-mib N` (0..1048576), the bound of the undo journal in MiB, stored into
+// undoLimitBytes in bytes; 0 turns undo off.
+void addUndoLimit(CLI::App& app, uint64_t& undoLimitBytes);
 
 // Parses the command line into app's options. Returns -1 when the program goes on, or else
 // the status to end with at once: 0 after the help or the version was printed, 2 after a

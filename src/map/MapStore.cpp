@@ -49,6 +49,13 @@ MapCell getCell(Machine& pc, Map& map, int x, int y) {
     return decodeRecord(record);
 }
 
+MapCell peekCell(Map& map, int x, int y) {
+    if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
+    uint8_t record[8];
+    BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
+    return decodeRecord(record);
+}
+
 void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
     checkpoint(pc);
     if (!map.fileMode) {

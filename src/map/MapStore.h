@@ -33,6 +33,10 @@ namespace MapStore {
 // cell transfer for the injected failures of kind workRead. Callers pass 0 <= x < W,
 // 0 <= y < H.
 MapCell getCell(Machine& pc, Map& map, int x, int y);
+// The cell at (x, y) read for the undo journal, outside the transfers above: no checkpoint,
+// no retry and no injected failure. In file mode a read through the work file's cache, which
+// throws RuntimeFailure when the file cannot be read.
+MapCell peekCell(Map& map, int x, int y);
 // Replaces the whole cell at (x, y), a step; in file mode its record reaches the work file
 // at the next writeBack. One cell transfer of kind workWrite.
 void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell);

@@ -1,10 +1,34 @@
 #include "pc/Keyboard.h"
 
 #include "pc/Failure.h"
+#include "pc/ScanCodes.h"
+
+namespace {
+uint8_t flagOfKey(uint8_t makeCode) {
+    switch (makeCode) {
+    case ScanCodes::leftShift: return ShiftFlag::leftShift;
+    case ScanCodes::rightShift: return ShiftFlag::rightShift;
+    case ScanCodes::control: return ShiftFlag::ctrl;
+    case ScanCodes::alt: return ShiftFlag::alt;
+    default: return 0;
+    }
+}
+}  // namespace
 
 namespace Keyboard {
 
-void receiveScanCode(Machine& pc, uint8_t code) { pc.keyboardPort = code; }
+void receiveScanCode(Machine& pc, uint8_t code) {
+    trackShiftKeys(pc, code);
+    pc.keyboardPort = code;
+}
+
+void trackShiftKeys(Machine& pc, uint8_t code) {
+    const uint8_t flag = flagOfKey(code & ~ScanCodes::released);
+    if ((code & ScanCodes::released) != 0) pc.shiftFlags &= static_cast<uint8_t>(~flag);
+    else pc.shiftFlags |= flag;
+}
+
+void releaseShiftKeys(Machine& pc) { pc.shiftFlags = 0; }
 
 bool typeKey(Machine& pc, TypedKey key) {
     KeyBuffer& buffer = pc.keyBuffer;

@@ -112,6 +112,7 @@ struct Machine {
     int cursorCol = 1;           // 1..40; 41 after a character in column 40 until the next one wraps
 
     uint8_t keyboardPort = 0;    // port 60h: last scan code received, make or break
+    uint8_t shiftFlags = 0;      // the BIOS keyboard flags (byte 0040:0017), ShiftFlag bits
     KeyBuffer keyBuffer;
     int pendingSecondByte = -1;  // scan code still to deliver of an extended key read as characters
 

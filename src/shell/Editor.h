@@ -1,8 +1,19 @@
 // The editor program: start-up dialogue, then the frame loop until the user quits.
 #pragma once
 
+#include <cstdint>
+
+#include "map/Journal.h"
+
 struct Machine;
 struct EditorState;
+
+// What the front-end sets for the editor (its command line); it stays the front-end's and
+// may change while the editor runs (the headless runner's undo-limit step). The editor takes
+// a change at the next frame.
+struct EditorSettings {
+    uint64_t undoLimitBytes = defaultJournalLimitBytes;
+};
 
 // Runs the whole program on the machine with a fresh state `ed`, which the front-end keeps so
 // that it can describe it (shell/StatusLine.h) while and after the program runs. Returns the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/View.h"
+#include "map/Journal.h"
 #include "map/MapStore.h"
 #include "tileset/TileBank.h"
 
@@ -37,7 +38,10 @@ struct Controls {
     int16_t cursorCellX = 0, cursorCellY = 0;     // the map cell under the pointer
     int16_t scanCode = 0;            // port 60h as this frame read it
     bool tabArmed = false;           // the next Tab sample may toggle editMode
+    bool undoArmed = true;           // the next Ctrl+Z or Ctrl+Y sample may undo or redo
 };
+
+struct EditorSettings;
 
 // What the status line tells beyond the state above, noted by the commands as it happens.
 struct StatusFacts {
@@ -54,7 +58,9 @@ struct StatusFacts {
 
 struct EditorState {
     Machine* pc = nullptr;
+    const EditorSettings* settings = nullptr;  // the front-end's, read at every frame
     Map map;
+    Journal journal;                 // the map's actions, for undo and redo
     Tileset tileset;
     View view;
     Controls controls;

@@ -109,6 +109,7 @@ void drawPreviews(EditorState& ed) {
 
 void sampleCommandKey(EditorState& ed) {
     sampleKeyboardPort(ed);
+    rearmUndoKeys(ed);
     // One typed key leaves the buffer each frame so that held keys never fill it.
     TypedKey discarded = 0;
     Keyboard::takeKey(*ed.pc, discarded);
@@ -166,6 +167,8 @@ void actOnKey(EditorState& ed) {
 void runFrame(EditorState& ed) {
     // Each labelled step is retried on its own after a run-time failure.
     Machine& pc = *ed.pc;
+    if (ed.settings != nullptr && ed.settings->undoLimitBytes != ed.journal.limitBytes)
+        Journals::setLimit(ed.journal, ed.settings->undoLimitBytes);
     ed.frameCount += 1.0f;
     Retry::run(pc, [&] { drawView(ed); });                // the map view into its buffer
     Retry::run(pc, [&] { drawStrip(ed); });               // the strip into its buffer

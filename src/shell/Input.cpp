@@ -70,3 +70,7 @@ void applyTabDebounce(EditorState& ed) {
         ed.controls.tabArmed = true;
     }
 }
+
+void rearmUndoKeys(EditorState& ed) {
+    if (ed.controls.scanCode != ScanCodes::z && ed.controls.scanCode != ScanCodes::y) ed.controls.undoArmed = true;
+}

@@ -14,3 +14,5 @@ void setMouseRanges(EditorState& ed);
 void sampleKeyboardPort(EditorState& ed);
 // Tab toggles editMode once per press.
 void applyTabDebounce(EditorState& ed);
+// Ctrl+Z and Ctrl+Y act once per press: any other byte on the second port sample re-arms them.
+void rearmUndoKeys(EditorState& ed);

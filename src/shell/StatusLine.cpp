@@ -92,6 +92,7 @@ std::string describe(const EditorState& ed) {
     add(line, brush("right", ed.controls.rightBrush));
     if (status.framesPerSecond >= 0) add(line, number(status.framesPerSecond) + " fps");
     add(line, lastFile(status));
+    add(line, ed.journal.notUndoable);
     return line;
 }
 

@@ -95,8 +95,11 @@ void keyDown(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     }
     // The text of this key, if any, follows as a text event of its own.
     fe.textScan = KeyMap::textScanByte(code);
-    const uint8_t make = KeyMap::makeCode(code);
+    const uint8_t make = KeyMap::portCode(code, key.keysym.sym, (key.keysym.mod & KMOD_CTRL) != 0);
     if (make == 0) return;
+    // The keyboard flags follow Shift, Ctrl and Alt at once, as the PC's keyboard handler
+    // does, however late the port shows them.
+    Keyboard::trackShiftKeys(pc, make);
     if (!keysPulse(fe)) {
         Keyboard::receiveScanCode(pc, make);
     } else if (KeyMap::staysWhileHeld(code)) {
@@ -121,8 +124,9 @@ void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
         fe.swallowedKeys[code] = false;
         return;
     }
-    const uint8_t make = KeyMap::makeCode(code);
+    const uint8_t make = KeyMap::portCode(code, key.keysym.sym, (key.keysym.mod & KMOD_CTRL) != 0);
     if (make == 0) return;
+    Keyboard::trackShiftKeys(pc, make | ScanCodes::released);
     if (!keysPulse(fe)) {
         Keyboard::receiveScanCode(pc, make | ScanCodes::released);
     } else if (KeyMap::staysWhileHeld(code)) {
@@ -244,6 +248,7 @@ void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
         // A key held while the focus went stays held on the port no longer.
         fe.portNext = fe.pulseOnPort = 0;
         if (pc.keyboardPort != 0 && pc.keyboardPort < ScanCodes::released) Keyboard::receiveScanCode(pc, pc.keyboardPort | ScanCodes::released);
+        Keyboard::releaseShiftKeys(pc);
         break;
     case SDL_WINDOWEVENT_CLOSE:
         fe.closeRequested = true;

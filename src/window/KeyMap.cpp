@@ -167,6 +167,14 @@ uint8_t makeCode(SDL_Scancode key) {
     return 0;
 }
 
+uint8_t portCode(SDL_Scancode key, SDL_Keycode label, bool ctrl) {
+    const uint8_t make = makeCode(key);
+    if (!ctrl) return make;
+    if (label == SDLK_z) return ScanCodes::z;
+    if (label == SDLK_y) return ScanCodes::y;
+    return make == ScanCodes::z || make == ScanCodes::y ? 0 : make;
+}
+
 uint8_t textScanByte(SDL_Scancode key) { return key == SDL_SCANCODE_KP_DIVIDE ? extendedPrefix : makeCode(key); }
 
 TypedKey typedKeyFor(SDL_Scancode key, bool numLock, bool shift) {

@@ -3,6 +3,7 @@
 // its buffer for keys that type no text.
 #pragma once
 
+#include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
 #include <cstdint>
@@ -14,6 +15,12 @@ namespace KeyMap {
 // Keys of the grey cursor block and their numeric-keypad twins give the same code: the
 // grey keys send a prefix byte E0h first, and the port keeps only the last byte.
 uint8_t makeCode(SDL_Scancode key);
+
+// The make code the port shows for a key: makeCode, except while Ctrl is held, when the keys
+// labelled Z and Y in the user's layout give the codes of Z (44) and Y (21) wherever they lie,
+// and other keys at the US places of Z and Y give none: undo and redo go by label, the
+// command keys by position.
+uint8_t portCode(SDL_Scancode key, SDL_Keycode label, bool ctrl);
 
 // The buffer's scan-code byte of text typed with that key: its make code, except keypad /
 // (E0h, as on an enhanced keyboard).

@@ -23,6 +23,7 @@ namespace {
 // What the command line chose.
 struct Options {
     FrontEndOptions window;
+    EditorSettings editor;
     std::string folder;    // empty: the current folder
     bool desktop = false;  // started from the desktop menu: work in ~/tilemap13/
 };
@@ -42,6 +43,7 @@ int parseCommandLine(int argc, char** argv, Options& options) {
                    "Frames begun per second at most, 10..1000, or 0 for as many as the machine runs")
         ->check(CLI::Range(10, 1000) | CLI::IsMember({0}))
         ->capture_default_str();
+    CommandLine::addUndoLimit(app, options.editor.undoLimitBytes);
     std::string mouseMode = "pointer";
     app.add_option("--mouse", mouseMode,
                    "pointer: the editor's cursor is drawn where the system pointer is; capture: the\n"
@@ -90,7 +92,7 @@ std::string windowSystems() {
 // Runs the editor until it ends. An end before the first frame (a name mistyped at start-up,
 // a tileset refused) keeps its message in the window and, on a key, starts the dialogue
 // again with the answers given before the failed one typed for the user.
-int runInWindow(FrontEnd& frontEnd, Machine& pc) {
+int runInWindow(FrontEnd& frontEnd, Machine& pc, const EditorSettings& settings) {
     std::vector<TypedKey> replay;
     for (;;) {
         FrontEnds::beginRun(frontEnd, std::move(replay));
@@ -98,6 +100,7 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc) {
         resetMachine(pc, FrontEnds::host(frontEnd));
         auto editor = std::make_unique<EditorState>();
         frontEnd.editor = editor.get();
+        editor->settings = &settings;
         const int status = runEditor(pc, *editor);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
@@ -141,7 +144,7 @@ int main(int argc, char** argv) {
     Desktop::prepareProcess();
     auto pc = std::make_unique<Machine>();
     Desktop::removeTemporariesOnSignal(*pc);
-    const int status = runInWindow(*frontEnd, *pc);
+    const int status = runInWindow(*frontEnd, *pc, options.editor);
     Overlays::close(frontEnd->overlay);
     Pictures::close(frontEnd->picture);
     SDL_Quit();

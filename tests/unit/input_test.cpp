@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/Failure.h"
+#include "pc/Keyboard.h"
 #include "pc/Machine.h"
 #include "pc/Mouse.h"
 #include "shell/EditorState.h"
@@ -116,3 +117,34 @@ TEST_F(InputTest, TabTogglesOncePerPress) {
 }
 
 }  // namespace
+
+// The keyboard flags follow the make and break codes of Shift, Ctrl and Alt whatever else
+// the port shows, as the PC's keyboard handler keeps them.
+TEST(KeyboardFlags, FollowShiftCtrlAndAltCodes) {
+    Machine pc;
+    resetMachine(pc, Host{});
+    struct Case { uint8_t code; uint8_t flags; const char* fault; };
+    const Case cases[] = {
+        {29, ShiftFlag::ctrl, "Ctrl down"},
+        {44, ShiftFlag::ctrl, "another key leaves the flags"},
+        {172, ShiftFlag::ctrl, "its break code too"},
+        {42, ShiftFlag::ctrl | ShiftFlag::leftShift, "left Shift"},
+        {54, ShiftFlag::ctrl | ShiftFlag::leftShift | ShiftFlag::rightShift, "right Shift beside it"},
+        {170, ShiftFlag::ctrl | ShiftFlag::rightShift, "left Shift up keeps the right one"},
+        {56, ShiftFlag::ctrl | ShiftFlag::rightShift | ShiftFlag::alt, "Alt"},
+        {157, ShiftFlag::rightShift | ShiftFlag::alt, "Ctrl up"},
+        {182, ShiftFlag::alt, "right Shift up"},
+        {184, 0, "Alt up"},
+    };
+    for (const Case& c : cases) {
+        Keyboard::receiveScanCode(pc, c.code);
+        EXPECT_EQ(Keyboard::shiftFlags(pc), c.flags) << c.fault;
+        EXPECT_EQ(Keyboard::readPort(pc), c.code) << c.fault;
+    }
+    // A front-end that shows the port later tells the flags at once.
+    Keyboard::trackShiftKeys(pc, 29);
+    EXPECT_EQ(Keyboard::shiftFlags(pc), ShiftFlag::ctrl);
+    EXPECT_EQ(Keyboard::readPort(pc), 184);
+    Keyboard::releaseShiftKeys(pc);
+    EXPECT_EQ(Keyboard::shiftFlags(pc), 0);
+}

@@ -32,6 +32,28 @@ TEST(KeyMap, MakeCodesOfTheCommandKeys) {
     for (const auto& c : cases) EXPECT_EQ(KeyMap::makeCode(c.key), c.make) << SDL_GetScancodeName(c.key);
 }
 
+// With Ctrl held, Z and Y go by their labels in the layout (German: Z where US has Y;
+// Colemak: Y where US has O); the US places of Z and Y with other labels give nothing, so that
+// Ctrl+W on AZERTY undoes nothing. Without Ctrl every key goes by position.
+TEST(KeyMap, CtrlZAndCtrlYByLabel) {
+    const struct {
+        SDL_Scancode key;
+        SDL_Keycode label;
+        bool ctrl;
+        uint8_t port;
+    } cases[] = {
+        {SDL_SCANCODE_Z, SDLK_z, true, 44},  {SDL_SCANCODE_Y, SDLK_y, true, 21},   // US
+        {SDL_SCANCODE_Y, SDLK_z, true, 44},  {SDL_SCANCODE_Z, SDLK_y, true, 21},   // German
+        {SDL_SCANCODE_Y, SDLK_z, false, 21}, {SDL_SCANCODE_Z, SDLK_y, false, 44},
+        {SDL_SCANCODE_O, SDLK_y, true, 21},  {SDL_SCANCODE_O, SDLK_y, false, 24},  // Colemak
+        {SDL_SCANCODE_W, SDLK_z, true, 44},  {SDL_SCANCODE_Z, SDLK_w, true, 0},    // AZERTY
+        {SDL_SCANCODE_R, SDLK_r, true, 19},  {SDL_SCANCODE_LCTRL, SDLK_LCTRL, true, 29},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyMap::portCode(c.key, c.label, c.ctrl), c.port)
+            << SDL_GetScancodeName(c.key) << " labelled " << SDL_GetKeyName(c.label) << (c.ctrl ? " with Ctrl" : "");
+}
+
 // What the BIOS buffer receives for keys without text of their own.
 TEST(KeyMap, TypedKeysWithoutText) {
     const struct {
