@@ -2,9 +2,11 @@
 // the undo of a load that moved the map into the work file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,6 +184,38 @@ TEST_F(JournalTest, AnActionOverTheLimitEmptiesTheJournalAndSaysSo) {
     Journals::putCell(pc, map, journal, 0, 0, cellOfValue(1));
     Journals::end(journal);
     EXPECT_TRUE(journal.notUndoable.empty());
+}
+
+// An old cell that cannot be read from the work file leaves the action unrecorded: the cell
+// is written all the same, the journal is emptied (an older action undone past the change
+// would bring back a map that never was) and the note says why.
+TEST_F(JournalTest, AnUnreadableWorkFileLeavesTheActionUnrecordedAndSaysSo) {
+    {
+        std::ofstream records(WorkFile::fileName, std::ios::binary);
+        const std::string zeros(8 * 16, '\0');
+        records << zeros;
+    }
+    map.mapWidth = 4;
+    map.mapHeight = 4;
+    WorkFile::open(pc, map);
+    BlockCaches::setBound(map.workFile, 8 * 4, 2);  // blocks of one row
+    Journals::begin(journal, ActionKind::stroke);
+    Journals::putCell(pc, map, journal, 0, 0, cellOfValue(1));
+    Journals::end(journal);
+    ASSERT_EQ(journal.actions.size(), 1u);
+    // Reads of the work file now fail with EBADF; the cache holds only the first row.
+    const int writeOnly = ::open("elsewhere", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(writeOnly, 0);
+    ASSERT_GE(::dup2(writeOnly, map.workFile.file.fd), 0);
+    ::close(writeOnly);
+
+    Journals::begin(journal, ActionKind::clear);
+    Journals::putCell(pc, map, journal, 3, 3, cellOfValue(2));
+    Journals::end(journal);
+    EXPECT_EQ(MapStore::peekCell(map, 3, 3), cellOfValue(2)) << "the write goes on";
+    EXPECT_TRUE(journal.actions.empty());
+    EXPECT_EQ(journal.notUndoable, "U cannot be undone: the work file could not be read");
+    EXPECT_FALSE(Journals::undo(pc, map, journal));
 }
 
 // A load of more than 32,768 cells puts the map into the work file. Its undo restores the
