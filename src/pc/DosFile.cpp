@@ -324,9 +324,9 @@ std::string readLine(Machine& pc, TextFile& file) {
 
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::string(readItemView(pc, file, kind)); }
 
-std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
-    checkpoint(pc);
-    const Concerning concern(pc, file.name);
+namespace {
+
+std::string_view readItemOf(Machine& pc, TextFile& file, ItemKind kind) {
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -355,6 +355,22 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     if (c == ',') takeChar(file);
     else if (isLineEnd(c)) takeLineEnd(file);
     return item;
+}
+
+}  // namespace
+
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
+    checkpoint(pc);
+    // What a Concerning does, for the service called once for every item of a map: the
+    // name is set only when a failure leaves, and taken away when the item is read.
+    try {
+        const std::string_view item = readItemOf(pc, file, kind);
+        pc.fileInUse.clear();
+        return item;
+    } catch (...) {
+        pc.fileInUse = file.name;
+        throw;
+    }
 }
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
