@@ -1,6 +1,7 @@
 #include "map/MapStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,15 @@
 
 namespace {
 
-// A work-file record: the four fields as 16-bit little-endian two's-complement values.
+// A work-file record: the four fields as 16-bit little-endian two's-complement values. On
+// a little-endian machine that is the cell's own memory, copied as it is.
+static_assert(sizeof(MapCell) == 8);
+
 void encodeRecord(const MapCell& cell, uint8_t record[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(record, &cell, 8);
+        return;
+    }
     const int16_t fields[4] = {cell.palette, cell.flipV, cell.flipH, cell.tile};
     for (int i = 0; i < 4; ++i) {
         const uint16_t v = static_cast<uint16_t>(fields[i]);
@@ -25,6 +33,11 @@ void encodeRecord(const MapCell& cell, uint8_t record[8]) {
 }
 
 MapCell decodeRecord(const uint8_t record[8]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        MapCell cell;
+        std::memcpy(&cell, record, 8);
+        return cell;
+    }
     auto field = [&](int i) { return static_cast<int16_t>(record[2 * i] | record[2 * i + 1] << 8); };
     return MapCell{field(0), field(1), field(2), field(3)};
 }
@@ -41,11 +54,17 @@ MapCell getCell(Machine& pc, Map& map, int x, int y) {
     checkpoint(pc);
     if (!map.fileMode) return map.cells[memoryIndex(map, x, y)];
     uint8_t record[8];
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        DosFile::checkInjected(pc, FailKind::workRead);
-        BlockCaches::read(map.workFile, WorkFile::cellOffset(map, x, y), record);
-    });
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    // A record of the block used last, with no failure injected, is taken without a
+    // transfer that could fail: it needs no step of its own.
+    if (pc.injected[static_cast<int>(FailKind::workRead)].remaining > 0 ||
+        !BlockCaches::readHit(map.workFile, offset, record)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            DosFile::checkInjected(pc, FailKind::workRead);
+            BlockCaches::read(map.workFile, offset, record);
+        });
+    }
     return decodeRecord(record);
 }
 
@@ -64,11 +83,15 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
     }
     uint8_t record[8];
     encodeRecord(cell, record);
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        DosFile::checkInjected(pc, FailKind::workWrite);
-        BlockCaches::write(map.workFile, WorkFile::cellOffset(map, x, y), record);
-    });
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    if (pc.injected[static_cast<int>(FailKind::workWrite)].remaining > 0 ||
+        !BlockCaches::writeHit(map.workFile, offset, record)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            DosFile::checkInjected(pc, FailKind::workWrite);
+            BlockCaches::write(map.workFile, offset, record);
+        });
+    }
 }
 
 void writeBack(Machine& pc, Map& map) {
@@ -93,17 +116,37 @@ void allocate(Map& map, int width, int height) {
 
 void fillBlank(Machine& pc, Map& map) {
     if (!map.fileMode) return;  // the in-memory array is zero from its creation
-    // Every cell is made zero at once. The injected write failures count the cells: with
-    // one pending, the first cell fails.
-    const uint64_t cells = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
-                           static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
-    Retry::run(pc, [&] {
-        const DosFile::Concerning concern(pc, map.workFile.file.name);
-        if (cells > 0) DosFile::checkInjected(pc, FailKind::workWrite);
-        BlockCaches::zeroFill(map.workFile, 8 * cells);
-    });
+    // Every cell is made zero at once. The injected write failures still count the cells:
+    // the first cell that is not to pass fails, in its row, with the cells before it zero.
+    const uint64_t width = static_cast<uint64_t>(std::max<int>(map.mapWidth, 0));
+    const uint64_t cells = width * static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+    InjectedFailure& injected = pc.injected[static_cast<int>(FailKind::workWrite)];
+    uint64_t failingCell = 0;  // 1-based; 0 for none
+    if (cells > 0 && injected.remaining > 0) {
+        if (static_cast<uint64_t>(std::max(injected.passing, 0)) >= cells) {
+            injected.passing -= static_cast<int>(cells);
+        } else {
+            failingCell = static_cast<uint64_t>(std::max(injected.passing, 0)) + 1;
+            injected.passing = 0;
+        }
+    }
+    auto zero = [&](uint64_t count) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            BlockCaches::zeroFill(map.workFile, 8 * count);
+        });
+    };
+    zero(failingCell != 0 ? failingCell - 1 : cells);
     for (int y = 0; y < map.mapHeight; ++y) {
         checkpoint(pc);
+        if (failingCell != 0 && (static_cast<uint64_t>(y) + 1) * width >= failingCell) {
+            Retry::run(pc, [&] {
+                const DosFile::Concerning concern(pc, map.workFile.file.name);
+                DosFile::checkInjected(pc, FailKind::workWrite);
+            });
+            failingCell = 0;
+            zero(cells);
+        }
         // A width of 0 writes no cells; the percentage is still shown row by row.
         const int64_t percent = roundHalfEven(100.0 * y / map.mapHeight);
         Console::setCursor(pc, 25, 20);

@@ -79,9 +79,14 @@ int holdTemporary(TemporaryFiles& list, const std::string& name);
 // The file of `slot` is gone or has its final name; -1 does nothing.
 void releaseTemporary(TemporaryFiles& list, int slot);
 
+// Counts an operation of kind `kind` against a failure injected for it: throws it unless
+// operations are still to pass first (which it counts down).
+void raiseInjected(Machine& pc, FailKind kind);
 // Throws the failure of kind `kind` if one is injected and no more operations are to pass
-// first (and counts them down).
-void checkInjected(Machine& pc, FailKind kind);
+// first (and counts them down). Inline: every cell transfer of the work file asks.
+inline void checkInjected(Machine& pc, FailKind kind) {
+    if (pc.injected[static_cast<int>(kind)].remaining > 0) raiseInjected(pc, kind);
+}
 
 // Opens a text file for reading (failure kind open).
 TextFile openForReading(Machine& pc, const std::string& name);
@@ -93,6 +98,8 @@ std::string readLine(Machine& pc, TextFile& file);
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
 // The same, without a string of its own: the view holds until the next read of the file.
 std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind);
+// The same without keeping the item: true when it is not empty.
+bool skipItem(Machine& pc, TextFile& file, ItemKind kind);
 
 // Creates a text file for writing (kind open). The lines go to a temporary file in the
 // same folder; finishWriting puts it in place of `name`.

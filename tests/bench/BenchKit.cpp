@@ -33,20 +33,18 @@ double secondsOf(const std::function<void()>& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double reference(const std::string& key, const std::function<void()>& fn) {
     static std::map<std::string, double> measured;
     const auto found = measured.find(key);
     if (found != measured.end()) return found->second;
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i) runs.push_back(secondsOf(fn));
-    return measured[key] = median(runs);
+    // At least five runs and a quarter of a second, at most a hundred runs.
+    double best = 0, total = 0;
+    for (int i = 0; i < 100 && (i < 5 || total < 0.25); ++i) {
+        const double seconds = secondsOf(fn);
+        best = i == 0 ? seconds : std::min(best, seconds);
+        total += seconds;
+    }
+    return measured[key] = best;
 }
 
 std::map<std::string, double>& results() {
@@ -63,11 +61,12 @@ double timeAgainst(benchmark::State& state, const std::function<void()>& setUp, 
         state.SetIterationTime(seconds);
         runs.push_back(seconds);
     }
-    state.counters["ratio"] = referenceSeconds > 0 ? median(runs) / referenceSeconds : 0;
-    state.counters["ms"] = median(runs) * 1e3;
+    const double best = runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+    state.counters["ratio"] = referenceSeconds > 0 ? best / referenceSeconds : 0;
+    state.counters["ms"] = best * 1e3;
     state.counters["ref_ms"] = referenceSeconds * 1e3;
     state.SetLabel("vs " + referenceName);
-    return median(runs);
+    return best;
 }
 
 uint64_t freeDiskBytes() {

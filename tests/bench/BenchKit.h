@@ -1,9 +1,11 @@
 // Shared parts of the benchmarks: the map side, a scratch folder, timings taken by hand,
 // the references each benchmark is compared with, and an editor built for a benchmark.
 //
-// Every benchmark times its own iterations (manual time) and reports `ratio`: the median of
-// its iterations over the median of its reference, measured in the same run (each reference
-// is measured once, five times, and kept). The reference's name is the benchmark's label.
+// Every benchmark times its own iterations (manual time) and reports `ratio`: its fastest
+// iteration over the fastest run of its reference, measured in the same run (each reference
+// once, at least five times and for a quarter of a second, then kept). The fastest run is
+// the one least disturbed by other work on the machine. The reference's name is the
+// benchmark's label.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -30,13 +32,12 @@ bool largeRun();
 
 // Wall-clock seconds of fn.
 double secondsOf(const std::function<void()>& fn);
-double median(std::vector<double> values);
 
-// The median of five runs of fn, measured on the first call for `key` and kept.
+// The fastest run of fn, measured on the first call for `key` and kept.
 double reference(const std::string& key, const std::function<void()>& fn);
 
 // Times fn once per iteration (setUp, untimed, before each) and reports the ratio of the
-// median to `referenceSeconds`, with the reference's name as the label. Returns the median.
+// fastest to `referenceSeconds`, with the reference's name as the label. Returns the fastest.
 double timeAgainst(benchmark::State& state, const std::function<void()>& setUp, const std::function<void()>& fn,
                  double referenceSeconds, const std::string& referenceName);
 
@@ -51,7 +52,7 @@ double fileCopyReference(uint64_t bytes);
 void xxdLike(uint64_t bytes);
 double xxdLikeReference(uint64_t bytes);
 
-// The median of each benchmark that others compare with, by name.
+// The fastest run of each benchmark that others compare with, by name.
 std::map<std::string, double>& results();
 
 // An editor with a 38 x 18 view of 8 x 8 tiles and 256 noisy tiles, its map side x side

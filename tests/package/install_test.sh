@@ -66,9 +66,19 @@ desktop() {
 }
 check "tilemap13 --desktop makes ~/tilemap13/ with examples the user can change" desktop
 
-man_page() {
-    MANWIDTH=80 as_user man "$1" 2>&1 | grep -q "$1 - "
-}
+# Minimal system images can tell dpkg to leave out every man page (path-exclude in
+# /etc/dpkg/dpkg.cfg.d/); there the page is read from the package itself.
+if grep -qs '^path-exclude=/usr/share/man/' /etc/dpkg/dpkg.cfg.d/*; then
+    echo "note: dpkg leaves out man pages on this system; they are read from the package"
+    man_page() {
+        dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/man/man1/$1.1.gz" | gunzip |
+            MANWIDTH=80 man -l - 2>&1 | grep -q "$1 - "
+    }
+else
+    man_page() {
+        MANWIDTH=80 as_user man "$1" 2>&1 | grep -q "$1 - "
+    }
+fi
 # Every program of the package has its version and its man page.
 for program in $(grep '^/usr/bin/' "$work/files"); do
     name=$(basename "$program")

@@ -99,6 +99,33 @@ TEST_F(MapStoreTest, FillBlankShowsItsProgressAfterEachRow) {
     EXPECT_EQ(fileBytes(WorkFile::fileName), std::vector<uint8_t>(8 * 3 * 8, 0));
 }
 
+// The fill counts a cell transfer for every cell: an injected write failure that lets 7
+// cells pass stops it at cell 8, in the third row, with the 7 cells before it zero and the
+// progress of the first two rows shown; one that lets 24 or more pass never fires.
+TEST_F(MapStoreTest, FillBlankCountsItsCellsForInjectedFailures) {
+    workFileMap(3, 8);
+    pc.injected[static_cast<int>(FailKind::workWrite)] = InjectedFailure{1, 61, 7};
+    try {
+        MapStore::fillBlank(pc, map);
+        FAIL() << "no failure";
+    } catch (const RuntimeFailure& f) {
+        EXPECT_EQ(f.code, 61);
+    }
+    std::string row;
+    for (int c = 19; c < 25; ++c) row += static_cast<char>(pc.textCells[24][c] ? pc.textCells[24][c] : ' ');
+    EXPECT_EQ(row, " 12 % ");  // after row 1 of 8: 12.5, halves to even
+    EXPECT_EQ(fileBytes(WorkFile::fileName), std::vector<uint8_t>(8 * 7, 0));
+
+    map = Map{};
+    std::filesystem::remove(WorkFile::fileName);
+    workFileMap(3, 8);
+    pc.injected[static_cast<int>(FailKind::workWrite)] = InjectedFailure{1, 61, 24};
+    MapStore::fillBlank(pc, map);
+    EXPECT_EQ(pc.injected[static_cast<int>(FailKind::workWrite)].passing, 0);
+    EXPECT_EQ(pc.injected[static_cast<int>(FailKind::workWrite)].remaining, 1) << "the next cell transfer fails";
+    EXPECT_EQ(fileBytes(WorkFile::fileName), std::vector<uint8_t>(8 * 3 * 8, 0));
+}
+
 TEST_F(MapStoreTest, InMemoryFillBlankShowsNothing) {
     map.mapWidth = 3;
     map.mapHeight = 2;

@@ -266,6 +266,27 @@ click
 point_at 92 36
 if eventually blocks_equal 90 20 90 168; then ok "painting with a click"; else not_ok "painting with a click"; fi
 
+# Undo and redo, one step a press. xdotool sends a chord's four events at once, so they reach
+# the window between two frames: the frame must still see Z or Y with Ctrl held.
+tap ctrl+z
+if eventually blocks_differ 90 20 90 168; then ok "Ctrl+Z undoes the click"; else not_ok "Ctrl+Z undoes the click"; fi
+tap ctrl+y
+if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Y redoes it"; else not_ok "Ctrl+Y redoes it"; fi
+tap ctrl+z ctrl+z ctrl+shift+z
+if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; else not_ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; fi
+# On a German keyboard Z and Y swap places: Ctrl+Z is the key labelled Z, where US has Y.
+if setxkbmap de 2>"$work/last.err"; then
+    sleep 0.3
+    tap ctrl+z
+    if eventually blocks_differ 90 20 90 168; then ok "with a German layout Ctrl+Z goes by the key's label"; else not_ok "with a German layout Ctrl+Z goes by the key's label"; fi
+    tap ctrl+y
+    if eventually blocks_equal 90 20 90 168; then ok "with a German layout Ctrl+Y goes by the key's label"; else not_ok "with a German layout Ctrl+Y goes by the key's label"; fi
+    setxkbmap us
+    sleep 0.3
+else
+    not_ok "setxkbmap de"
+fi
+
 # One action per key press: one tap of Right scrolls one cell, three taps three.
 eventually cursor_at 92 36 && keep start
 tap Right
@@ -342,6 +363,15 @@ else
 fi
 point_at 124 36
 if eventually cursor_at 124 36; then ok "the cursor follows the pointer at the new size"; else not_ok "the cursor follows the pointer at the new size"; fi
+# A tall narrow window has no room for the line across: it is broken in two, not cut at its end.
+xdotool windowsize "$wid" 700 1000
+bar_in_two_rows() {
+    bar_now narrow && rows=$("$check" bar-rows "$work/narrow.bar.ppm") && [ "$rows" = 2 ] || {
+        echo "the bar holds ${rows:-no} rows of text" >"$work/last.err"
+        return 1
+    }
+}
+if eventually bar_in_two_rows; then ok "in a narrow window the status bar's line takes two rows"; else not_ok "in a narrow window the status bar's line takes two rows"; fi
 
 # Closing the window asks the editor's own question; n goes on editing.
 "$check" close "$wid"
