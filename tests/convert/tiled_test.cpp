@@ -204,6 +204,11 @@ TEST_F(TiledTest, CsvInputsAreCheckedCellByCell) {
     // -1 is an empty cell; the flip bits come as Tiled writes them, a signed number.
     ASSERT_EQ(convert("map flat.csv out.c").status, 0);
     EXPECT_NE(read("out.c").find("0x0000,0x0000,0x0402,"), std::string::npos);
+    // The same cells as a spreadsheet saves them: a byte-order mark, blanks, CRLF.
+    write("sheet.csv", "\xEF\xBB\xBF" "0, -1, -2147483646\r\n");
+    const RunResult sheet = convert("map sheet.csv sheet.c");
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(read("sheet.c"), read("out.c"));
 }
 
 }  // namespace
