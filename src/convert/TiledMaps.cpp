@@ -237,6 +237,14 @@ MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::strin
                 break;
             }
     if (mainTileset != nullptr) map.tilesetName = mainTileset->image;
+    // Tiled numbers the tiles on its own grid; the editor's tile n lies at 8 * (n % columns),
+    // 8 * (n / columns) of the picture, columns being its width / 8.
+    if (mainTileset != nullptr && (mainTileset->margin != 0 || mainTileset->spacing != 0))
+        Report::warning(source + ": tileset " + mainTileset->name + " has a margin of " +
+                        std::to_string(mainTileset->margin) + " and a spacing of " +
+                        std::to_string(mainTileset->spacing) +
+                        " pixels: the editor takes its tiles every 8 pixels from the picture's corner, so the cells "
+                        "show other tiles than in Tiled");
     return map;
 }
 
