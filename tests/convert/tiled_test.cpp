@@ -113,6 +113,10 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
     write("spaced.tmx", tmx("<tileset firstgid=\"1\" name=\"spaced\" tilewidth=\"8\" tileheight=\"8\" margin=\"1\" "
                             "spacing=\"2\"/>\n",
                             layer("ground", "1,2,3")));
+    // 64 MB of zeros in 62 KB: the reading stops once past the 12 bytes of three cells.
+    ASSERT_EQ(run("sh -c 'head -c 64000000 /dev/zero | gzip -9 | base64 -w 0 > bomb.b64'").status, 0);
+    write("bomb.tmx", tmx(tilesTileset, "<layer name=\"ground\" width=\"3\" height=\"1\"><data encoding=\"base64\" "
+                                        "compression=\"gzip\">" + read("bomb.b64") + "</data></layer>\n"));
     write("tiles.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"outside\" tilewidth=\"8\" tileheight=\"8\" "
                        "tilecount=\"1000\" columns=\"40\"><image source=\"art/tiles.gif\"/></tileset>\n");
     write("external.tmx", tmx("<tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n", layer("ground", "3,2,1")));
@@ -140,6 +144,7 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
          "tileset spaced has a margin of 1 and a spacing of 2 pixels: the editor takes its tiles every 8 pixels "
          "from the picture's corner, so the cells show other tiles than in Tiled",
          "0x0000,0x0001,0x0002,"},
+        {"map bomb.tmx out.c", 1, "layer ground: more cells than the 3 that belong", nullptr},
         {"map external.tmx out.dat", 0, "", nullptr},
         {"map infinite.tmx out.c", 0, "flattened to its chunks' 3 x 2 rectangle, whose top-left is at (-16, 16)",
          "0x0004,0x0005,0x0000,\r\n0x0000,0x0000,0x0006,"},
