@@ -485,6 +485,31 @@ xdotool key Return
 app_status
 [ "$status" -eq 0 ] || not_ok "the fresh start ends with status 0"
 
+# A negative size of a new map is refused after the TILESET: answer: the fresh start asks
+# from that size on, or the same refusal would come back at every start.
+start_app
+for answer in 38 18 "" -5 10 tiles.gif; do
+    xdotool type --delay 50 -- "$answer"
+    xdotool key Return
+done
+eventually text_at 1 1 "Subscript out of range" || not_ok "a negative map size is refused"
+xdotool key space
+if eventually text_at 3 1 "FILE:      " && text_at 4 1 "Map X Size:      "; then
+    ok "after a negative map size the fresh start asks for the size again"
+else
+    not_ok "after a negative map size the fresh start asks for the size again"
+fi
+for answer in 10 5 tiles.gif; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
+done
+if eventually "$check" frames "$grid" "$gif" 38 18 38; then ok "the size typed anew opens the map"; else not_ok "the size typed anew opens the map"; fi
+tap q
+xdotool type --delay 50 "y"
+xdotool key Return
+app_status
+[ "$status" -eq 0 ] || not_ok "the run after a negative size ends with status 0"
+
 # Esc after a start-up failure ends the program with status 1.
 start_app
 for answer in 20 10 "" 10 10 nothing; do
