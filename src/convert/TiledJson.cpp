@@ -122,7 +122,11 @@ TiledMap readJson(const std::string& name) {
     tiled.height = number(j, "height");
     tiled.tileWidth = number(j, "tilewidth");
     tiled.tileHeight = number(j, "tileheight");
-    tiled.infinite = j.value("infinite", false);
+    // Tiled writes true or false; other programs write 1 or 0.
+    const auto infinite = j.find("infinite");
+    if (infinite != j.end() && !infinite->is_boolean() && !infinite->is_number())
+        Report::refuse(name + ": not a Tiled map: \"infinite\" is neither true nor false");
+    tiled.infinite = infinite != j.end() && (infinite->is_boolean() ? infinite->get<bool>() : infinite->get<double>() != 0);
     const std::string folder = folderOf(name);
     if (j.contains("tilesets") && j["tilesets"].is_array())
         for (const json& t : j["tilesets"]) {

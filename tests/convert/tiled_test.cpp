@@ -189,6 +189,28 @@ TEST_F(TiledTest, JsonMapWithExternalTilesetAndChunks) {
     EXPECT_NE(read("out.c").find("0x0001,0x9803,0x0000,"), std::string::npos) << read("out.c");
     ASSERT_EQ(convert("map map.json out.dat").status, 0);
     EXPECT_NE(read("out.dat").find("\r\ntiles.gif\r\n"), std::string::npos) << "the tileset's image names the tileset";
+    // Other programs' JSON: "infinite" as a number, fields of the wrong kind.
+    const struct {
+        const char* json;
+        int status;
+        const char* message;
+    } others[] = {
+        {R"({"width":3,"height":1,"tilewidth":8,"tileheight":8,"infinite":0,"tilesets":[{"firstgid":1,"source":"set.json"}],
+            "layers":[{"type":"tilelayer","name":"ground","width":3,"height":1,"data":[1,2,3]}]})",
+         0, ""},
+        {R"({"width":3,"height":1,"tilewidth":8,"tileheight":8,"infinite":"no",
+            "layers":[{"type":"tilelayer","name":"ground","width":3,"height":1,"data":[1,2,3]}]})",
+         1, "other.json: not a Tiled map: "},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.json);
+        write("other.json", o.json);
+        std::remove(path("other.c").c_str());
+        const RunResult other = convert("map other.json other.c");
+        EXPECT_EQ(other.status, o.status) << other.err;
+        EXPECT_NE(other.err.find(o.message), std::string::npos) << other.err;
+        EXPECT_EQ(exists("other.c"), o.status == 0);
+    }
 }
 
 TEST_F(TiledTest, CsvInputsAreCheckedCellByCell) {
