@@ -116,7 +116,7 @@ TiledMap readJson(const std::string& name) {
     const json j = parse(name);
     if (!j.is_object()) Report::refuse(name + ": not a Tiled map");
     if (!text(j, "orientation").empty() && text(j, "orientation") != "orthogonal")
-        Report::refuse(name + ": a " + text(j, "orientation") + " map; the editor's maps are orthogonal");
+        Report::refuse(name + ": the map is " + text(j, "orientation") + "; the editor's maps are orthogonal");
     TiledMap tiled;
     tiled.width = number(j, "width");
     tiled.height = number(j, "height");
