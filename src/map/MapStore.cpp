@@ -198,6 +198,9 @@ void openAside(Machine& pc, Map& fresh, Aside& aside) {
 void commitAside(Machine& pc, Map& fresh, Aside& aside) {
     MapStore::writeBack(pc, fresh);
     if (::rename(aside.name.c_str(), fileName) != 0) Failure::raise(Failure::codeForErrno(errno));
+    // From here on the file is the work file: its failures name filarray.dat, not a name
+    // that no longer exists.
+    fresh.workFile.file.name = fileName;
     aside.name.clear();
     DosFile::releaseTemporary(pc.temporaries, aside.temporarySlot);
     aside.temporaries = nullptr;
