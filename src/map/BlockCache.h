@@ -44,6 +44,7 @@ struct BlockCache {
     uint64_t lastMiss = UINT64_MAX;     // block number of the last miss: misses in a row read ahead
     uint32_t lastSlot = UINT32_MAX;     // slot of the last access, checked before the table
     uint64_t transfers = 0;             // system calls made, for the benchmarks
+    bool writeBackFailed = false;       // the last write-back failed: a read does not try it again
 
     BlockCache() = default;
     BlockCache(const BlockCache&) = delete;

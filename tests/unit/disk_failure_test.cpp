@@ -4,6 +4,7 @@
 // and are skipped where that is not allowed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "desktop/Desktop.h"
 #include "commands/SaveLoad.h"
@@ -328,6 +330,40 @@ TEST_F(DiskTest, SaveTooLargeForTheDiskFailsAtOnce) {
     writeCArray(pc, ed.map, "map.c", 1, 1, 1);
     EXPECT_EQ(fs::file_size("map.c"), 7u * 39 + 27 + 2 + 32 * 226 + 6);
     fs::current_path(folder);
+}
+
+// Writes that fail for good (a full disk) while a clear of a map larger than the work
+// file's cache runs: the cache is full of records it cannot write back. "1" still saves the
+// map as it stands, reading what the cache cannot take from the file itself; "3" ends.
+TEST_F(DiskTest, RescueSaveReadsTheMapWhileItsWritesFail) {
+    installRecoveryMenu(ed);
+    ed.map = Map{};
+    ed.map.mapWidth = ed.map.mapHeight = 20;
+    WorkFile::open(pc, ed.map);
+    BlockCaches::setBound(ed.map.workFile, 32 * 8, 4);  // 4 blocks of 32 cells, of 13
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) MapStore::putCell(pc, ed.map, x, y, previousCell(x, y));
+    MapStore::writeBack(pc, ed.map);
+    // From here on the work file can be read but not written.
+    const int readOnly = ::open(WorkFile::fileName, O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(::dup2(readOnly, ed.map.workFile.file.fd), 0);
+    ::close(readOnly);
+
+    const MapCell fill{5, 0, 1, 99};
+    ed.controls.leftBrush = Brush{5, 0, 1, 99};
+    type("y\r" "1" "0\rrescue.c\r" "3");
+    EXPECT_THROW(clearMap(ed), ProgramEnd);
+    EXPECT_EQ(menuCodes.size(), 2u) << "the menu, and once more after the save";
+
+    // The cells the clear had put into the cache (4 blocks of it), then the map as it was.
+    Map expected;
+    expected.mapWidth = expected.mapHeight = 20;
+    MapStore::allocate(expected, 20, 20);
+    for (int i = 0; i < 400; ++i)
+        MapStore::putCell(pc, expected, i % 20, i / 20, i < 4 * 32 ? fill : previousCell(i % 20, i / 20));
+    writeCArray(pc, expected, "expected.c", 0, 0, 0);
+    EXPECT_EQ(fileText("rescue.c"), fileText("expected.c"));
 }
 
 // SIGINT, SIGTERM or SIGHUP in the middle of a save, or of a load into the work file, end
