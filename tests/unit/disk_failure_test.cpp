@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "desktop/Desktop.h"
 #include "commands/SaveLoad.h"
 #include "files/CArray.h"
+#include "map/Journal.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
@@ -329,6 +331,68 @@ TEST_F(DiskTest, SaveTooLargeForTheDiskFailsAtOnce) {
     // A save that fits is written as usual on the same disk.
     writeCArray(pc, ed.map, "map.c", 1, 1, 1);
     EXPECT_EQ(fs::file_size("map.c"), 7u * 39 + 27 + 2 + 32 * 226 + 6);
+    fs::current_path(folder);
+}
+
+// Undoing a load in the work file writes the map before it back: one whose records do not
+// fit on the disk any more is 61 before a record is written, and the loaded map stays as it
+// was, for "1" to save. Once there is room, the same undo works.
+TEST_F(DiskTest, UndoOfALoadThatCannotFitFailsAtOnce) {
+    SmallDisk disk(folder / "disk", 64 * 1024);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.whyNot << "); it takes root";
+    writeExport(folder / "small.c", 10, 10);
+    fs::current_path(disk.at);
+    ed.map = Map{};
+    ed.map.mapWidth = ed.map.mapHeight = 60;  // 28,800 bytes of records
+    WorkFile::open(pc, ed.map);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) MapStore::putCell(pc, ed.map, x, y, previousCell(x, y));
+    MapStore::writeBack(pc, ed.map);
+
+    Journals::begin(ed.journal, ActionKind::load);
+    ArrayLayout layout;
+    layout.mode = 0;
+    ASSERT_EQ(checkCArray(pc, (folder / "small.c").string(), layout), ArrayCheck::ok);
+    Journals::keepMapBeforeLoad(pc, ed.map, ed.journal);
+    readCArray(pc, ed.map, (folder / "small.c").string(), layout);
+    Journals::end(ed.journal);
+    auto cells = [&] {
+        std::vector<MapCell> all;
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) all.push_back(MapStore::getCell(pc, ed.map, x, y));
+        return all;
+    };
+    const std::vector<MapCell> loaded = cells();
+
+    // The disk fills up: 16 KiB stay free.
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(".", &space), 0);
+    const uint64_t freeBytes = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    ASSERT_GT(freeBytes, 16u * 1024);
+    std::ofstream("filler", std::ios::binary) << std::string(freeBytes - 16 * 1024, 'f');
+
+    int code = 0;
+    try {
+        Journals::undo(pc, ed.map, ed.journal);
+    } catch (const RuntimeFailure& failure) {
+        code = failure.code;
+    }
+    EXPECT_EQ(code, 61);
+    ASSERT_EQ(ed.map.mapWidth, 10);
+    ASSERT_EQ(ed.map.mapHeight, 10);
+    EXPECT_TRUE(cells() == loaded) << "the loaded map is untouched";
+    MapStore::writeBack(pc, ed.map);
+
+    fs::remove("filler");
+    ASSERT_TRUE(Journals::undo(pc, ed.map, ed.journal));
+    ASSERT_EQ(ed.map.mapWidth, 60);
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (!(MapStore::getCell(pc, ed.map, x, y) == previousCell(x, y))) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    MapStore::writeBack(pc, ed.map);
+    ed.map = Map{};
     fs::current_path(folder);
 }
 
