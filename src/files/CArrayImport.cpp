@@ -124,7 +124,9 @@ ArrayCheck checkCArray(Machine& pc, const std::string& name, ArrayLayout& layout
     case SizeLine::badSize: return ArrayCheck::badSize;
     case SizeLine::ok: break;
     }
-    for (int64_t i = layout.entryCount(); i > 0; --i) readEntry(pc, file);
+    for (int64_t i = layout.entryCount(); i > 0; --i)
+        while (!DosFile::skipItem(pc, file, ItemKind::text)) {
+        }
     DosFile::finish(pc, file);
     return ArrayCheck::ok;
 }

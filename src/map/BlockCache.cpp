@@ -86,10 +86,11 @@ bool isDirty(const CachedBlock& block) { return block.dirtyEnd > block.dirtyBegi
 void touch(BlockCache& cache, uint32_t slot) {
     cache.slots[slot].lastUse = ++cache.useClock;
     cache.lastSlot = slot;
+    cache.recentSlots[cache.slots[slot].index & 3] = slot;
 }
 
-uint32_t findSlot(const BlockCache& cache, uint64_t index) {
-    if (cache.lastSlot != noSlot && cache.slots[cache.lastSlot].index == index) return cache.lastSlot;
+uint32_t findSlot(BlockCache& cache, uint64_t index) {
+    if (const uint32_t slot = BlockCaches::recentSlot(cache, index); slot != noSlot) return slot;
     const auto found = cache.slotOf.find(index);
     return found == cache.slotOf.end() ? noSlot : found->second;
 }
@@ -268,6 +269,7 @@ BlockCache::BlockCache(BlockCache&& other) noexcept
       heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
       lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers),
       writeBackFailed(other.writeBackFailed) {
+    std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
     other.slots.clear();
     other.slotOf.clear();
     other.heldBytes = 0;
@@ -293,6 +295,7 @@ BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
         useClock = other.useClock;
         lastMiss = other.lastMiss;
         lastSlot = other.lastSlot;
+        std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
         transfers = other.transfers;
         writeBackFailed = other.writeBackFailed;
         other.slots.clear();

@@ -43,6 +43,9 @@ struct BlockCache {
     uint64_t useClock = 0;
     uint64_t lastMiss = UINT64_MAX;     // block number of the last miss: misses in a row read ahead
     uint32_t lastSlot = UINT32_MAX;     // slot of the last access, checked before the table
+    // Slots of blocks used lately, by the low bits of the block number: a sweep that reads
+    // one row and writes the one above meets them without the table.
+    uint32_t recentSlots[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint64_t transfers = 0;             // system calls made, for the benchmarks
     bool writeBackFailed = false;       // the last write-back failed: a read does not try it again
 
@@ -67,23 +70,38 @@ void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit);
 void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]);
 void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]);
 
-// The record at `offset` when the block used last holds it, which a sweep along a row meets
-// nearly every time; false, with nothing done, otherwise. Never a transfer.
+// The record at `offset` when the block used last, or a recent one, holds it, which a sweep
+// along a row meets nearly every time; false, with nothing done, otherwise. Never a
+// transfer.
+// The slot of block `index` when it is the last or a recent one, else UINT32_MAX.
+inline uint32_t recentSlot(BlockCache& cache, uint64_t index) {
+    uint32_t slot = cache.lastSlot;
+    if (slot < cache.slots.size() && cache.slots[slot].index == index) return slot;
+    slot = cache.recentSlots[index & 3];
+    if (slot < cache.slots.size() && cache.slots[slot].index == index) {
+        cache.lastSlot = slot;
+        return slot;
+    }
+    return UINT32_MAX;
+}
+
 inline bool readHit(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
-    if (cache.lastSlot >= cache.slots.size()) return false;
-    CachedBlock& block = cache.slots[cache.lastSlot];
-    if (block.index != offset >> cache.blockShift || !block.fetched) return false;
+    const uint32_t slot = recentSlot(cache, offset >> cache.blockShift);
+    if (slot == UINT32_MAX) return false;
+    CachedBlock& block = cache.slots[slot];
+    if (!block.fetched) return false;
     std::memcpy(record, block.bytes.get() + (offset & (cache.blockBytes - 1)), 8);
     block.lastUse = ++cache.useClock;
     return true;
 }
-// The same for a write into the block used last, where it already holds written records
-// next to this one.
+// The same for a write into a recent block, where it already holds written records next
+// to this one.
 inline bool writeHit(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
-    if (cache.lastSlot >= cache.slots.size()) return false;
-    CachedBlock& block = cache.slots[cache.lastSlot];
+    const uint32_t slot = recentSlot(cache, offset >> cache.blockShift);
+    if (slot == UINT32_MAX) return false;
+    CachedBlock& block = cache.slots[slot];
     const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-    if (block.index != offset >> cache.blockShift || block.dirtyEnd <= block.dirtyBegin ||
+    if (block.dirtyEnd <= block.dirtyBegin ||
         !(block.fetched || (pos >= block.dirtyBegin && pos <= block.dirtyEnd)))
         return false;
     std::memcpy(block.bytes.get() + pos, record, 8);

@@ -163,14 +163,16 @@ constexpr ItemEnds quotedEnds{"\""};
 constexpr ItemEnds textEnds{",\r\n"};
 constexpr ItemEnds numberEnds{",\r\n \t"};
 
-// Appends the characters before the next one that ends the item, a block at a time, and
-// returns that one without taking it (EOF at the end of the file or at its mark).
-int takeUntil(TextFile& file, std::string& item, const ItemEnds& ends) {
+// Takes the characters before the next one that ends the item, a block at a time (appended
+// to `item` unless it is null, counted in `passed`), and returns that one without taking it
+// (EOF at the end of the file or at its mark).
+int takeUntil(TextFile& file, std::string* item, const ItemEnds& ends, size_t& passed) {
     for (;;) {
         const char* block = file.readBlock.get();
         size_t at = file.readPos;
         while (at < file.readEnd && !ends.at[static_cast<unsigned char>(block[at])]) ++at;
-        item.append(block + file.readPos, at - file.readPos);
+        if (item != nullptr) item->append(block + file.readPos, at - file.readPos);
+        passed += at - file.readPos;
         file.readPos = at;
         if (at < file.readEnd) return peekChar(file);
         if (refill(file) == EOF) return EOF;
@@ -324,9 +326,11 @@ std::string readLine(Machine& pc, TextFile& file) {
 
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind) { return std::string(readItemView(pc, file, kind)); }
 
-std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
-    checkpoint(pc);
-    const Concerning concern(pc, file.name);
+namespace {
+
+// One item, kept in file.item when `keep`; returns whether it is empty or not either way
+// (an unquoted text that passed any character is not empty: its first one is no blank).
+bool readItemOf(Machine& pc, TextFile& file, ItemKind kind, bool keep) {
     checkInjected(pc, FailKind::read);
     requireOpen(file);
     int c = peekChar(file);
@@ -336,26 +340,50 @@ std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
     }
     if (c == EOF) Failure::raise(62);
 
-    std::string& item = file.item;
-    item.clear();
+    std::string* item = keep ? &file.item : nullptr;
+    if (item != nullptr) item->clear();
+    size_t passed = 0;
     if (kind == ItemKind::text && c == '"') {
         // A quoted text runs to the next quote, commas and line ends included; a file that
         // ends first ends the text.
         takeChar(file);
-        if (takeUntil(file, item, quotedEnds) == '"') takeChar(file);
+        if (takeUntil(file, item, quotedEnds, passed) == '"') takeChar(file);
     } else if (kind == ItemKind::text) {
-        takeUntil(file, item, textEnds);
-        while (!item.empty() && isBlank(static_cast<unsigned char>(item.back()))) item.pop_back();
+        takeUntil(file, item, textEnds, passed);
+        while (item != nullptr && !item->empty() && isBlank(static_cast<unsigned char>(item->back()))) item->pop_back();
     } else {
-        takeUntil(file, item, numberEnds);
+        takeUntil(file, item, numberEnds, passed);
     }
 
     // The separator after the item: blanks, then one comma or one line end.
     for (c = peekChar(file); isBlank(c); c = peekChar(file)) takeChar(file);
     if (c == ',') takeChar(file);
     else if (isLineEnd(c)) takeLineEnd(file);
-    return item;
+    return passed > 0;
 }
+
+// What a Concerning does, for the services called once for every item of a map: the name
+// is set only when a failure leaves, and taken away when the item is read.
+bool readItemConcerning(Machine& pc, TextFile& file, ItemKind kind, bool keep) {
+    checkpoint(pc);
+    try {
+        const bool any = readItemOf(pc, file, kind, keep);
+        pc.fileInUse.clear();
+        return any;
+    } catch (...) {
+        pc.fileInUse = file.name;
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind) {
+    readItemConcerning(pc, file, kind, true);
+    return file.item;
+}
+
+bool skipItem(Machine& pc, TextFile& file, ItemKind kind) { return readItemConcerning(pc, file, kind, false); }
 
 TextFile createForWriting(Machine& pc, const std::string& name) {
     checkpoint(pc);

@@ -98,6 +98,8 @@ std::string readLine(Machine& pc, TextFile& file);
 std::string readItem(Machine& pc, TextFile& file, ItemKind kind);
 // The same, without a string of its own: the view holds until the next read of the file.
 std::string_view readItemView(Machine& pc, TextFile& file, ItemKind kind);
+// The same without keeping the item: true when it is not empty.
+bool skipItem(Machine& pc, TextFile& file, ItemKind kind);
 
 // Creates a text file for writing (kind open). The lines go to a temporary file in the
 // same folder; finishWriting puts it in place of `name`.

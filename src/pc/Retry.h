@@ -1,7 +1,11 @@
 // Retrying a step after a run-time failure.
 //
 // A step is a piece of work that can be run again from its beginning after a failure:
-// - one work-file cell transfer (MapStore::getCell, MapStore::putCell in file mode);
+// - one work-file cell transfer (MapStore::getCell, MapStore::putCell in file mode), with
+//   the block that the work file's cache may read or write for it: the block transfer is
+//   what runs again;
+// - the write-back of the work file's cache after a frame's command and after its painting
+//   (MapStore::writeBack);
 // - one labelled step of a frame (drawing the view, sampling the mouse, acting on the key...),
 //   which makes a whole-map command (replace, shift, clear) one step as a whole;
 // - a save or a load as a whole, from its first question.

@@ -93,6 +93,9 @@ TEST_F(DosFileTest, ItemsFollowTheItemSyntax) {
         {"Ctrl-Z ends the file", "4\r\n\x1a" "5\r\n", {{N, "4"}}},
         {"a UTF-8 byte order mark at the start is not part of the first item", "\xEF\xBB\xBF" "8\r\n8\r\n",
          {{N, "8"}, {N, "8"}}},
+        {"items across the 64 KiB blocks the file is read in", std::string(65533, ' ') + "12345,\"" +
+                                                                   std::string(65536, 'q') + "\",6",
+         {{N, "12345"}, {T, std::string(65536, 'q')}, {N, "6"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,6 +104,12 @@ TEST_F(DosFileTest, ItemsFollowTheItemSyntax) {
         for (const auto& [kind, expected] : c.items) EXPECT_EQ(DosFile::readItem(pc, file, kind), expected);
         EXPECT_EQ(failureCode([&] { DosFile::readItem(pc, file, N); }), 62) << "end of file before an item";
         DosFile::finish(pc, file);
+
+        // Skipping takes the same items and tells the empty ones.
+        TextFile again = DosFile::openForReading(pc, path("items.txt"));
+        for (const auto& [kind, expected] : c.items) EXPECT_EQ(DosFile::skipItem(pc, again, kind), !expected.empty());
+        EXPECT_EQ(failureCode([&] { DosFile::skipItem(pc, again, N); }), 62);
+        DosFile::finish(pc, again);
     }
 }
 
