@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "files/NumberText.h"
 #include "map/MapStore.h"
@@ -75,9 +76,11 @@ void writeRows(Machine& pc, Map& map, TextFile& file, int64_t& carried) {
     const int width = map.mapWidth, height = map.mapHeight;
     std::string line;
     line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
+    std::vector<MapCell> row(static_cast<size_t>(std::max(width, 0)));
     for (int y = 0; y < height; ++y) {
         line.clear();
-        for (int x = 0; x < width; ++x) appendEntry(line, entryOf(MapStore::getCell(pc, map, x, y), carried));
+        MapStore::getRow(pc, map, 0, y, width, row.data());
+        for (const MapCell& cell : row) appendEntry(line, entryOf(cell, carried));
         DosFile::writeLine(pc, file, line);
         showProgress(pc, 100.0 * y / height);
     }
@@ -90,14 +93,16 @@ void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sec
     const int64_t mapCells = static_cast<int64_t>(width) * height;
     std::string line;
     line.reserve(sectionSize * 7);
+    MapCell row[sectionSize];
     for (int sy = 0; sy < sectionsY; ++sy) {
         for (int sx = 0; sx < sectionsX; ++sx) {
             for (int y = sectionSize * sy; y < sectionSize * (sy + 1); ++y) {
                 line.clear();
-                for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
-                    const bool inside = x < width && y < height;
-                    appendEntry(line, inside ? entryOf(MapStore::getCell(pc, map, x, y), carried) : 0);
-                }
+                // The part of the section's row inside the map, read as one run.
+                const int left = sectionSize * sx;
+                const int inside = y < height ? std::clamp(width - left, 0, sectionSize) : 0;
+                MapStore::getRow(pc, map, left, y, inside, row);
+                for (int i = 0; i < sectionSize; ++i) appendEntry(line, i < inside ? entryOf(row[i], carried) : 0);
                 DosFile::writeLine(pc, file, line);
             }
         }
