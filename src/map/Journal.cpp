@@ -249,7 +249,7 @@ void noteRow(Journal& journal, int x, int y, int count, const MapCell* before, c
     for (int k = 0; k < count; ++k) {
         const int i = leftward ? count - 1 - k : k;
         if (before[i] == after[i]) continue;
-        if (!roomForChange(journal)) return;
+        if (changes.size() == changes.capacity() && !roomForChange(journal)) return;
         changes.push_back(CellChange{static_cast<int16_t>(x + i), static_cast<int16_t>(y), before[i], after[i]});
     }
 }

@@ -216,6 +216,12 @@ bool rowsPass(Machine& pc, const Map& map, int reads, int writes) {
     return !map.fileMode || (failureAhead(pc, FailKind::workRead) >= reads && failureAhead(pc, FailKind::workWrite) >= writes);
 }
 
+bool rowsPassReading(Machine& pc, const Map& map, int writes) {
+    checkpoint(pc);
+    return map.fileMode && pc.injected[static_cast<int>(FailKind::read)].remaining <= 0 &&
+           failureAhead(pc, FailKind::workWrite) >= writes;
+}
+
 void writeBack(Machine& pc, Map& map) {
     if (!map.fileMode || !BlockCaches::holdsWrites(map.workFile)) return;
     Retry::run(pc, [&] {

@@ -58,6 +58,10 @@ void peekRow(Map& map, int x, int y, int count, MapCell* cells);
 // row, and otherwise takes the row cell by cell, so that a failure finds the map as it
 // would have been.
 bool rowsPass(Machine& pc, const Map& map, int reads, int writes);
+// The same for a reading of a text file that puts a row of `writes` cells after its items:
+// in file mode, with no injected failure of kind read or within the row's writes. In memory
+// a cell costs too little for a row to gain, and the reading keeps its order.
+bool rowsPassReading(Machine& pc, const Map& map, int writes);
 // In file mode, writes the cells put since the last write-back to the work file, a step;
 // called at the end of every action that may have put cells, so that a failing write shows
 // the menu right after the action that caused it.
