@@ -8,7 +8,7 @@ BUILD_PACKAGES = cmake make g++ pkg-config libpng-dev libsdl2-dev libsdl2-ttf-de
 	libgif-dev libtinyxml2-dev nlohmann-json3-dev zlib1g-dev libcli11-dev libimagequant-dev \
 	scdoc dpkg-dev file
 TEST_PACKAGES = $(BUILD_PACKAGES) googletest libgtest-dev libgif-dev giflib-tools imagemagick \
-	xvfb xdotool x11-apps clang libclang-rt-dev libbenchmark-dev gcc tiled lintian man-db
+	xvfb xdotool x11-apps x11-xkb-utils clang libclang-rt-dev libbenchmark-dev gcc tiled lintian man-db
 
 .PHONY: run test package pictures build-deps test-deps clean
 

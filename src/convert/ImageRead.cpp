@@ -4,6 +4,8 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <gif_lib.h>
 #include <png.h>
 
@@ -11,6 +13,15 @@
 #include "convert/Report.h"
 
 namespace {
+
+// 64 million pixels: a picture of 8192 x 8192 at most, converted within about 600 MB.
+constexpr int64_t largestPixelCount = int64_t{1} << 26;
+
+void refuseIfTooLarge(const std::string& name, int64_t width, int64_t height) {
+    if (width * height > largestPixelCount)
+        Report::refuse(name + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels is too large to convert");
+}
 
 // ---- PNG ----
 
@@ -52,7 +63,7 @@ SourceImage readPng(const std::string& name, const std::string& bytes) {
     const int colourType = png_get_color_type(png, info);
     image.width = static_cast<int>(png_get_image_width(png, info));
     image.height = static_cast<int>(png_get_image_height(png, info));
-    if (static_cast<int64_t>(image.width) * image.height > (1 << 26)) {
+    if (static_cast<int64_t>(image.width) * image.height > largestPixelCount) {
         png_destroy_read_struct(&png, &info, nullptr);
         Report::refuse(name + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                        " pixels is too large to convert");
@@ -73,7 +84,7 @@ SourceImage readPng(const std::string& name, const std::string& bytes) {
             for (int i = 0; i < alphaCount && i < count; ++i) image.clearIndex[i] = alpha[i] == 0;
     } else {
         png_set_expand(png);
-        png_set_strip_16(png);
+        png_set_scale_16(png);  // the nearest 8-bit value; dropping the low byte is up to 1 off
         png_set_gray_to_rgb(png);
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
@@ -118,44 +129,93 @@ std::vector<Rgb> coloursOf(const ColorMapObject* map) {
     return colours;
 }
 
+// giflib leaves the code 0 when its reads come up short.
+std::string gifError(int code) {
+    if (code == 0) return "the file ends early";
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+// The rows of the first image, in their stored order: the four passes of an interlaced one.
+std::vector<uint8_t> readGifRaster(GifFileType* gif, const std::function<void(const std::string&)>& damaged) {
+    const GifImageDesc& d = gif->Image;
+    std::vector<uint8_t> raster(static_cast<size_t>(d.Width) * d.Height);
+    std::vector<int> order;
+    if (d.Interlace) {
+        const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = starts[pass]; y < d.Height; y += steps[pass]) order.push_back(y);
+    } else {
+        for (int y = 0; y < d.Height; ++y) order.push_back(y);
+    }
+    for (int y : order)
+        if (d.Width > 0 && DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) != GIF_OK)
+            damaged(gifError(gif->Error));
+    return raster;
+}
+
 // The logical screen filled with the background colour and the first image drawn at its
-// place. The colours of a local table come after the global table's entries, an equal
-// colour sharing the global entry.
+// place; what follows the first image is not read, so a damaged later frame of an animation
+// does not matter. The colours of a local table come after the global table's entries, an
+// equal colour sharing the global entry.
 SourceImage readGif(const std::string& name, const std::string& bytes) {
     GifSource source{&bytes, 0};
     int error = 0;
-    GifFileType* gif = DGifOpen(&source, gifReadBytes, &error);
-    if (gif == nullptr) Report::refuse(name + ": damaged GIF: " + GifErrorString(error));
-    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
-        const std::string why = gif->ImageCount < 1 ? "it holds no image" : GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
+    const std::unique_ptr<GifFileType, GifCloser> file(DGifOpen(&source, gifReadBytes, &error));
+    if (file == nullptr) Report::refuse(name + ": damaged GIF: " + gifError(error));
+    GifFileType* gif = file.get();
+    const std::function<void(const std::string&)> damaged = [&](const std::string& why) {
         Report::refuse(name + ": damaged GIF: " + why);
+    };
+    refuseIfTooLarge(name, gif->SWidth, gif->SHeight);
+    GraphicsControlBlock control;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    for (bool atImage = false; !atImage;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) damaged(gifError(gif->Error));
+        if (type == TERMINATE_RECORD_TYPE) damaged("it holds no image");
+        atImage = type == IMAGE_DESC_RECORD_TYPE;
+        if (type != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) != GIF_OK) damaged(gifError(gif->Error));
+        // The last control block before the image is the image's.
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+            DGifExtensionToGCB(block[0], block + 1, &control);
+        while (block != nullptr)
+            if (DGifGetExtensionNext(gif, &block) != GIF_OK) damaged(gifError(gif->Error));
     }
-    const SavedImage& first = gif->SavedImages[0];
+    if (DGifGetImageDesc(gif) != GIF_OK) damaged(gifError(gif->Error));
+    const GifImageDesc& d = gif->Image;
+    refuseIfTooLarge(name, d.Width, d.Height);
+    const std::vector<uint8_t> raster = readGifRaster(gif, damaged);
     SourceImage image;
     image.indexed = true;
     image.width = gif->SWidth;
     image.height = gif->SHeight;
     image.palette = coloursOf(gif->SColorMap);
     std::vector<uint8_t> localToMerged;
-    if (first.ImageDesc.ColorMap != nullptr) {
-        for (const Rgb& colour : coloursOf(first.ImageDesc.ColorMap)) {
+    if (d.ColorMap != nullptr) {
+        for (const Rgb& colour : coloursOf(d.ColorMap)) {
             size_t at = 0;
             while (at < image.palette.size() && !(image.palette[at] == colour)) ++at;
             if (at == image.palette.size()) image.palette.push_back(colour);
             localToMerged.push_back(static_cast<uint8_t>(std::min<size_t>(at, 255)));
         }
-        if (image.palette.size() > 256) {
-            const size_t count = image.palette.size();
-            DGifCloseFile(gif, &error);
-            Report::refuse(name + ": the global and local colour tables hold " + std::to_string(count) +
+        if (image.palette.size() > 256)
+            Report::refuse(name + ": the global and local colour tables hold " + std::to_string(image.palette.size()) +
                            " different colours together, more than 256");
-        }
     }
     if (image.palette.empty()) image.palette = {{0, 0, 0}, {255, 255, 255}};
     image.clearIndex.assign(image.palette.size(), false);
-    GraphicsControlBlock control;
-    if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK && control.TransparentColor != NO_TRANSPARENT_COLOR) {
+    if (control.TransparentColor != NO_TRANSPARENT_COLOR) {
         int index = control.TransparentColor;
         if (!localToMerged.empty()) index = index < static_cast<int>(localToMerged.size()) ? localToMerged[index] : -1;
         if (index >= 0 && index < static_cast<int>(image.clearIndex.size())) image.clearIndex[index] = true;
@@ -163,18 +223,16 @@ SourceImage readGif(const std::string& name, const std::string& bytes) {
     const uint8_t background = static_cast<uint8_t>(gif->SBackGroundColor < static_cast<int>(image.palette.size())
                                                         ? gif->SBackGroundColor : 0);
     image.indexes.assign(static_cast<size_t>(image.width) * image.height, background);
-    const GifImageDesc& d = first.ImageDesc;
     for (int y = 0; y < d.Height; ++y) {
         for (int x = 0; x < d.Width; ++x) {
             const int sx = d.Left + x, sy = d.Top + y;
             if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) continue;
-            uint8_t index = first.RasterBits[static_cast<size_t>(y) * d.Width + x];
+            uint8_t index = raster[static_cast<size_t>(y) * d.Width + x];
             if (!localToMerged.empty()) index = index < localToMerged.size() ? localToMerged[index] : 0;
             if (index >= image.palette.size()) index = 0;
             image.indexes[static_cast<size_t>(sy) * image.width + sx] = index;
         }
     }
-    DGifCloseFile(gif, &error);
     return image;
 }
 
@@ -186,11 +244,63 @@ uint32_t le(const std::string& b, size_t at, int size) {
     return v;
 }
 
-// Windows bitmaps without compression (or with bit fields in the standard order): 1, 4 and
-// 8 bits a pixel are indexed, 24 and 32 true colour. Rows are stored bottom-up unless the
-// height is negative, each padded to 4 bytes.
+constexpr uint32_t bmpRle8 = 1, bmpRle4 = 2, bmpBitFields = 3;
+
+// Run-length coded indexes, bottom row first (ImageMagick writes 8-bit BMPs this way unless
+// told otherwise). Pairs of bytes: a count and an index (RLE4: two indexes taken in turn)
+// repeated count times, or 0 and an escape: 0 ends the row, 1 the picture, 2 moves right
+// and up by the next two bytes, 3 and more give that many indexes as they are, padded to
+// an even number of bytes. Pixels the codes skip keep index 0; codes past the right edge
+// are dropped.
+void readBmpRle(const std::string& b, size_t at, int bits, SourceImage& image,
+                const std::function<void(const std::string&)>& damaged) {
+    int x = 0;
+    int64_t row = 0;
+    auto put = [&](uint8_t index) {
+        if (x < image.width && row < image.height) {
+            if (index >= image.palette.size()) damaged("a pixel past the colour table");
+            image.indexes[static_cast<size_t>(image.height - 1 - row) * image.width + x] = index;
+        }
+        ++x;
+    };
+    auto byteAt = [&](size_t i) {
+        if (i >= b.size()) damaged("the pixels are cut short");
+        return static_cast<uint8_t>(b[i]);
+    };
+    for (;;) {
+        if (row >= image.height && at >= b.size()) return;  // every row given, no end code
+        const uint8_t count = byteAt(at), value = byteAt(at + 1);
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i) put(bits == 8 ? value : i % 2 == 0 ? value >> 4 : value & 15);
+        } else if (value == 0) {
+            x = 0;
+            ++row;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            x += byteAt(at);
+            row += byteAt(at + 1);
+            at += 2;
+        } else {
+            const size_t length = bits == 8 ? value : (value + 1u) / 2;
+            for (int i = 0; i < value; ++i) {
+                const uint8_t byte = byteAt(at + (bits == 8 ? i : i / 2));
+                put(bits == 8 ? byte : i % 2 == 0 ? byte >> 4 : byte & 15);
+            }
+            at += length + length % 2;
+        }
+        if (row > image.height) damaged("the runs go past the top row");
+    }
+}
+
+// Windows bitmaps uncompressed (or with bit fields in the standard order) or run-length
+// coded: 1, 4 and 8 bits a pixel are indexed, 24 and 32 true colour. Rows are stored
+// bottom-up unless the height is negative, each padded to 4 bytes.
 SourceImage readBmp(const std::string& name, const std::string& b) {
-    auto damaged = [&](const std::string& why) { Report::refuse(name + ": unsupported or damaged BMP: " + why); };
+    const std::function<void(const std::string&)> damaged = [&](const std::string& why) {
+        Report::refuse(name + ": unsupported or damaged BMP: " + why);
+    };
     if (b.size() < 54) damaged("the headers are cut short");
     const uint32_t dataOffset = le(b, 10, 4), headerSize = le(b, 14, 4);
     if (headerSize < 40) damaged("an OS/2 header");
@@ -200,8 +310,10 @@ SourceImage readBmp(const std::string& name, const std::string& b) {
     uint32_t colours = le(b, 46, 4);
     const bool topDown = rawHeight < 0;
     const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
-    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (1 << 26)) damaged("its size");
-    if (compression != 0 && !(compression == 3 && bits == 32)) damaged("compressed pixels");
+    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > largestPixelCount) damaged("its size");
+    const bool rle = (compression == bmpRle8 && bits == 8) || (compression == bmpRle4 && bits == 4);
+    if (compression != 0 && !rle && !(compression == bmpBitFields && bits == 32)) damaged("compressed pixels");
+    if (rle && topDown) damaged("run-length coded rows stored top-down");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) damaged(std::to_string(bits) + " bits a pixel");
     SourceImage image;
     image.width = width;
@@ -220,6 +332,10 @@ SourceImage readBmp(const std::string& name, const std::string& b) {
         image.indexes.resize(static_cast<size_t>(width) * height);
     } else {
         image.rgba.resize(static_cast<size_t>(width) * height * 4);
+    }
+    if (rle) {
+        readBmpRle(b, dataOffset, bits, image, damaged);
+        return image;
     }
     const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
     if (b.size() < dataOffset + stride * height) damaged("the pixels are cut short");

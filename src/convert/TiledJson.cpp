@@ -40,6 +40,8 @@ TiledTileset tilesetOf(const json& j, int firstGid, const std::string& imageFold
     t.tileHeight = number(j, "tileheight", 8);
     t.tileCount = number(j, "tilecount");
     t.columns = number(j, "columns");
+    t.margin = number(j, "margin");
+    t.spacing = number(j, "spacing");
     if (!text(j, "image").empty()) t.image = imageFolder + text(j, "image");
     t.imageWidth = number(j, "imagewidth");
     t.imageHeight = number(j, "imageheight");

@@ -34,6 +34,8 @@ TiledTileset tilesetOfElement(const XMLElement* e, int firstGid, const std::stri
     t.tileHeight = e->IntAttribute("tileheight", 8);
     t.tileCount = e->IntAttribute("tilecount");
     t.columns = e->IntAttribute("columns");
+    t.margin = e->IntAttribute("margin");
+    t.spacing = e->IntAttribute("spacing");
     if (const XMLElement* image = e->FirstChildElement("image")) {
         t.image = imageFolder + attribute(image, "source");
         t.imageWidth = image->IntAttribute("width");

@@ -104,12 +104,34 @@ void release(BlockCache& cache, uint32_t slot) {
     if (cache.lastSlot == slot) cache.lastSlot = noSlot;
 }
 
+uint32_t freeSlotOf(const BlockCache& cache) {
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index == freeSlot) return i;
+    return noSlot;
+}
+
+// The least recently used slot that holds a block.
+uint32_t victimOf(const BlockCache& cache) {
+    uint32_t victim = noSlot;
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index != reservedSlot &&
+            (victim == noSlot || cache.slots[i].lastUse < cache.slots[victim].lastUse))
+            victim = i;
+    return victim;
+}
+
+// True when takeSlot would have to write back first.
+bool takingNeedsWriteBack(const BlockCache& cache) {
+    if (freeSlotOf(cache) != noSlot || cache.slots.size() < cache.blockLimit) return false;
+    const uint32_t victim = victimOf(cache);
+    return victim != noSlot && isDirty(cache.slots[victim]);
+}
+
 // A slot whose buffer can take a new block: a free one, a new one while the bound allows,
 // or the least recently used one. A dirty victim makes everything be written back first,
 // so that the write is one of a few large ones.
 uint32_t takeSlot(BlockCache& cache) {
-    for (uint32_t i = 0; i < cache.slots.size(); ++i)
-        if (cache.slots[i].index == freeSlot) return i;
+    if (const uint32_t free = freeSlotOf(cache); free != noSlot) return free;
     if (cache.slots.size() < cache.blockLimit) {
         cache.slots.reserve(cache.blockLimit);
         cache.slots.emplace_back();
@@ -119,11 +141,7 @@ uint32_t takeSlot(BlockCache& cache) {
         cache.heldBytes += cache.blockBytes;
         return static_cast<uint32_t>(cache.slots.size() - 1);
     }
-    uint32_t victim = noSlot;
-    for (uint32_t i = 0; i < cache.slots.size(); ++i)
-        if (cache.slots[i].index != reservedSlot &&
-            (victim == noSlot || cache.slots[i].lastUse < cache.slots[victim].lastUse))
-            victim = i;
+    const uint32_t victim = victimOf(cache);
     if (isDirty(cache.slots[victim])) BlockCaches::writeBack(cache);
     release(cache, victim);
     return victim;
@@ -142,7 +160,9 @@ void install(BlockCache& cache, uint32_t slot, uint64_t index, bool fetched) {
 // misses before it. Returns its slot.
 uint32_t readIn(BlockCache& cache, uint64_t index) {
     uint64_t first = index, last = index;
-    const uint32_t ahead = std::min(readAheadBlocks, std::max<uint32_t>(cache.blockLimit / 4, 1));
+    // While write-backs fail, a read takes one slot at most, one that needs none.
+    const uint32_t ahead =
+        cache.writeBackFailed ? 1 : std::min(readAheadBlocks, std::max<uint32_t>(cache.blockLimit / 4, 1));
     const uint64_t fileBlocks = (cache.fileBytes + cache.blockBytes - 1) / cache.blockBytes;
     if (cache.lastMiss != UINT64_MAX && index == cache.lastMiss + 1) {
         while (last + 1 < fileBlocks && last - first + 1 < ahead && findSlot(cache, last + 1) == noSlot) ++last;
@@ -174,6 +194,16 @@ uint32_t readIn(BlockCache& cache, uint64_t index) {
     return taken[index - first];
 }
 
+// Bytes straight from the file, past its end zero; the cache is not touched.
+void readUncached(BlockCache& cache, uint64_t offset, uint8_t* bytes, size_t count = 8) {
+    if (offset >= cache.fileBytes) {
+        std::memset(bytes, 0, count);
+        return;
+    }
+    iovec part{bytes, count};
+    readVector(cache, offset, &part, 1);
+}
+
 // Reads the parts of an unfetched block that were not written into it.
 void fetch(BlockCache& cache, CachedBlock& block) {
     const uint64_t start = blockStart(cache, block.index);
@@ -188,13 +218,57 @@ void fetch(BlockCache& cache, CachedBlock& block) {
     block.fetched = true;
 }
 
+// Writes every written byte to the file, in runs of neighbouring blocks.
+void writeDirtyRuns(BlockCache& cache) {
+    if (cache.dirtyBlocks == 0) return;
+    std::vector<uint32_t> dirty;
+    dirty.reserve(cache.dirtyBlocks);
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index < reservedSlot && isDirty(cache.slots[i])) dirty.push_back(i);
+    std::sort(dirty.begin(), dirty.end(),
+              [&](uint32_t a, uint32_t b) { return cache.slots[a].index < cache.slots[b].index; });
+
+    std::vector<iovec> parts;
+    parts.reserve(dirty.size());
+    for (size_t first = 0; first < dirty.size();) {
+        // A run: each block written to its end and the next one from its start.
+        size_t last = first;
+        while (last + 1 < dirty.size()) {
+            const CachedBlock& a = cache.slots[dirty[last]];
+            const CachedBlock& b = cache.slots[dirty[last + 1]];
+            if (b.index != a.index + 1 || a.dirtyEnd != cache.blockBytes || b.dirtyBegin != 0) break;
+            ++last;
+        }
+        parts.clear();
+        for (size_t i = first; i <= last; ++i) {
+            const CachedBlock& block = cache.slots[dirty[i]];
+            parts.push_back(iovec{block.bytes.get() + block.dirtyBegin, block.dirtyEnd - block.dirtyBegin});
+        }
+        const CachedBlock& head = cache.slots[dirty[first]];
+        writeVector(cache, blockStart(cache, head.index) + head.dirtyBegin, parts.data(), static_cast<int>(parts.size()));
+        // Written: an unfetched block keeps its written bytes, which are now the file's too.
+        for (size_t i = first; i <= last; ++i) {
+            CachedBlock& block = cache.slots[dirty[i]];
+            if (!block.fetched && (block.dirtyBegin != 0 || block.dirtyEnd != cache.blockBytes)) {
+                release(cache, dirty[i]);
+            } else {
+                block.fetched = true;
+                block.dirtyBegin = block.dirtyEnd = 0;
+            }
+            --cache.dirtyBlocks;
+        }
+        first = last + 1;
+    }
+}
+
 }  // namespace
 
 BlockCache::BlockCache(BlockCache&& other) noexcept
     : file(std::move(other.file)), fileBytes(other.fileBytes), blockBytes(other.blockBytes),
       blockShift(other.blockShift), blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
       heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
-      lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers) {
+      lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers),
+      writeBackFailed(other.writeBackFailed) {
     std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
     other.slots.clear();
     other.slotOf.clear();
@@ -223,6 +297,7 @@ BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
         lastSlot = other.lastSlot;
         std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
         transfers = other.transfers;
+        writeBackFailed = other.writeBackFailed;
         other.slots.clear();
         other.slotOf.clear();
         other.heldBytes = 0;
@@ -261,7 +336,23 @@ void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
     const uint64_t index = offset >> cache.blockShift;
     const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
     uint32_t slot = findSlot(cache, index);
-    if (slot == noSlot) slot = readIn(cache, index);
+    if (slot == noSlot) {
+        // A block the cache does not hold is the file's own. When no slot can be had for it
+        // (the blocks written since the last write-back cannot be written: a full disk),
+        // the record is read from the file alone, so that the map can still be read, and
+        // saved elsewhere, while its writes fail. Once a write-back has failed, reads do not
+        // try it again until one works.
+        if (cache.writeBackFailed && takingNeedsWriteBack(cache)) {
+            readUncached(cache, offset, record);
+            return;
+        }
+        try {
+            slot = readIn(cache, index);
+        } catch (const RuntimeFailure&) {
+            readUncached(cache, offset, record);
+            return;
+        }
+    }
     CachedBlock& block = cache.slots[slot];
     if (!block.fetched && (pos < block.dirtyBegin || pos + 8 > block.dirtyEnd)) fetch(cache, block);
     std::memcpy(record, block.bytes.get() + pos, 8);
@@ -301,7 +392,24 @@ void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t byt
         const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
         const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
         uint32_t slot = findSlot(cache, index);
-        if (slot == noSlot) slot = readIn(cache, index);
+        if (slot == noSlot) {
+            // As for one record: a block that cannot be taken in is read from the file alone.
+            bool uncached = cache.writeBackFailed && takingNeedsWriteBack(cache);
+            if (!uncached) {
+                try {
+                    slot = readIn(cache, index);
+                } catch (const RuntimeFailure&) {
+                    uncached = true;
+                }
+            }
+            if (uncached) {
+                readUncached(cache, offset, records, piece);
+                offset += piece;
+                records += piece;
+                bytes -= piece;
+                continue;
+            }
+        }
         CachedBlock& block = cache.slots[slot];
         if (!block.fetched && (pos < block.dirtyBegin || pos + piece > block.dirtyEnd)) fetch(cache, block);
         std::memcpy(records, block.bytes.get() + pos, piece);
@@ -347,45 +455,13 @@ void writeSpan(BlockCache& cache, uint64_t offset, const uint8_t* records, uint6
 }
 
 void writeBack(BlockCache& cache) {
-    if (cache.dirtyBlocks == 0) return;
-    std::vector<uint32_t> dirty;
-    dirty.reserve(cache.dirtyBlocks);
-    for (uint32_t i = 0; i < cache.slots.size(); ++i)
-        if (cache.slots[i].index < reservedSlot && isDirty(cache.slots[i])) dirty.push_back(i);
-    std::sort(dirty.begin(), dirty.end(),
-              [&](uint32_t a, uint32_t b) { return cache.slots[a].index < cache.slots[b].index; });
-
-    std::vector<iovec> parts;
-    parts.reserve(dirty.size());
-    for (size_t first = 0; first < dirty.size();) {
-        // A run: each block written to its end and the next one from its start.
-        size_t last = first;
-        while (last + 1 < dirty.size()) {
-            const CachedBlock& a = cache.slots[dirty[last]];
-            const CachedBlock& b = cache.slots[dirty[last + 1]];
-            if (b.index != a.index + 1 || a.dirtyEnd != cache.blockBytes || b.dirtyBegin != 0) break;
-            ++last;
-        }
-        parts.clear();
-        for (size_t i = first; i <= last; ++i) {
-            const CachedBlock& block = cache.slots[dirty[i]];
-            parts.push_back(iovec{block.bytes.get() + block.dirtyBegin, block.dirtyEnd - block.dirtyBegin});
-        }
-        const CachedBlock& head = cache.slots[dirty[first]];
-        writeVector(cache, blockStart(cache, head.index) + head.dirtyBegin, parts.data(), static_cast<int>(parts.size()));
-        // Written: an unfetched block keeps its written bytes, which are now the file's too.
-        for (size_t i = first; i <= last; ++i) {
-            CachedBlock& block = cache.slots[dirty[i]];
-            if (!block.fetched && (block.dirtyBegin != 0 || block.dirtyEnd != cache.blockBytes)) {
-                release(cache, dirty[i]);
-            } else {
-                block.fetched = true;
-                block.dirtyBegin = block.dirtyEnd = 0;
-            }
-            --cache.dirtyBlocks;
-        }
-        first = last + 1;
+    try {
+        writeDirtyRuns(cache);
+    } catch (const RuntimeFailure&) {
+        cache.writeBackFailed = true;
+        throw;
     }
+    cache.writeBackFailed = false;
 }
 
 void zeroFill(BlockCache& cache, uint64_t bytes) {

@@ -47,6 +47,7 @@ struct BlockCache {
     // one row and writes the one above meets them without the table.
     uint32_t recentSlots[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint64_t transfers = 0;             // system calls made, for the benchmarks
+    bool writeBackFailed = false;       // the last write-back failed: a read does not try it again
 
     BlockCache() = default;
     BlockCache(const BlockCache&) = delete;

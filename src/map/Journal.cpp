@@ -124,6 +124,9 @@ void writeChanges(Machine& pc, Map& map, const JournalAction& action, bool forwa
 // journal: it is not kept and the action is gone.
 bool exchangeMap(Machine& pc, Map& map, Journal& journal, size_t index) {
     JournalAction& action = journal.actions[index];
+    // In the work file the other map's records must fit before the first is written, as
+    // for a load: half of them would leave a map that is neither.
+    if (map.fileMode) WorkFile::requireSpace(map, action.otherWidth, action.otherHeight);
     const int width = map.mapWidth, height = map.mapHeight;
     const uint64_t cellCount = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     std::vector<MapCell> current;

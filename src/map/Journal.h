@@ -92,7 +92,8 @@ void keepMapBeforeLoad(Machine& pc, Map& map, Journal& journal);
 
 // Undoes the last done action (redo: redoes the first undone one), ending an open action
 // first. False when there is nothing to undo (redo). The cells are written with
-// MapStore::putCell; a load's undo and redo restore the map's size in the store in use.
+// MapStore::putCell; a load's undo and redo restore the map's size in the store in use (in
+// the work file failure 61, before a record is written, when that map's records cannot fit).
 bool undo(Machine& pc, Map& map, Journal& journal);
 bool redo(Machine& pc, Map& map, Journal& journal);
 

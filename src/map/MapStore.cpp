@@ -296,9 +296,11 @@ uint64_t cellOffset(const Map& map, int x, int y) {
     return 8u * (static_cast<uint64_t>(y) * static_cast<uint64_t>(map.mapWidth) + static_cast<uint64_t>(x));
 }
 
-void requireSpace(const Map& map) {
-    const uint64_t records = 8u * static_cast<uint64_t>(std::max<int>(map.mapWidth, 0)) *
-                             static_cast<uint64_t>(std::max<int>(map.mapHeight, 0));
+void requireSpace(const Map& map) { requireSpace(map, map.mapWidth, map.mapHeight); }
+
+void requireSpace(const Map& map, int width, int height) {
+    const uint64_t records = 8u * static_cast<uint64_t>(std::max<int>(width, 0)) *
+                             static_cast<uint64_t>(std::max<int>(height, 0));
     if (records > map.workFile.fileBytes) DosFile::requireFreeSpace(map.workFile.file, records - map.workFile.fileBytes);
 }
 
@@ -326,6 +328,9 @@ void openAside(Machine& pc, Map& fresh, Aside& aside) {
 void commitAside(Machine& pc, Map& fresh, Aside& aside) {
     MapStore::writeBack(pc, fresh);
     if (::rename(aside.name.c_str(), fileName) != 0) Failure::raise(Failure::codeForErrno(errno));
+    // From here on the file is the work file: its failures name filarray.dat, not a name
+    // that no longer exists.
+    fresh.workFile.file.name = fileName;
     aside.name.clear();
     DosFile::releaseTemporary(pc.temporaries, aside.temporarySlot);
     aside.temporaries = nullptr;

@@ -85,6 +85,8 @@ uint64_t cellOffset(const Map& map, int x, int y);
 // map's W x H cells need beyond the bytes the file already holds. Called before the first
 // of them is written, so that a map that cannot fit fails at once and not half-way.
 void requireSpace(const Map& map);
+// The same for a map of W x H cells about to be written into the map's work file.
+void requireSpace(const Map& map, int width, int height);
 
 // A second work file beside filarray.dat, for a load whose new map replaces one that lives
 // in the work file: the new records go there, and the file takes filarray.dat's place only

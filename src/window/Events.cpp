@@ -29,6 +29,43 @@ constexpr double mouseUnitsDown = screenHeight;
 
 bool keysPulse(const FrontEnd& fe) { return fe.frameLoopRunning && !fe.questionSinceFrame; }
 
+// A press (not Shift, Ctrl or Alt, not a late break) waits for the next frame.
+bool pressWaiting(const FrontEnd& fe) {
+    return fe.portNext != 0 && fe.portNext < ScanCodes::released && !fe.portNextStays;
+}
+
+// Lets Shift, Ctrl or Alt go once the press it was held for has been shown (all of them
+// when `all`).
+void letGoHeldReleases(FrontEnd& fe, Machine& pc, bool all) {
+    for (FrontEnd::HeldRelease& held : fe.heldReleases) {
+        if (held.breakCode == 0 || !(all || held.pressShown)) continue;
+        Keyboard::trackShiftKeys(pc, held.breakCode);
+        held = {};
+    }
+}
+
+// Shift, Ctrl or Alt let go while a press waits for its frame: kept in the flags until that
+// frame has shown the press. False when there is no room, and it goes at once.
+bool holdRelease(FrontEnd& fe, uint8_t breakCode) {
+    for (FrontEnd::HeldRelease& held : fe.heldReleases)
+        if (held.breakCode == breakCode) {
+            held.pressShown = false;
+            return true;
+        }
+    for (FrontEnd::HeldRelease& held : fe.heldReleases)
+        if (held.breakCode == 0) {
+            held = {breakCode, false};
+            return true;
+        }
+    return false;
+}
+
+// Shift, Ctrl or Alt pressed again: a release held back for it is void.
+void forgetHeldRelease(FrontEnd& fe, uint8_t make) {
+    for (FrontEnd::HeldRelease& held : fe.heldReleases)
+        if (held.breakCode == (make | ScanCodes::released)) held = {};
+}
+
 void setCaptured(FrontEnd& fe, Machine& pc, bool captured) {
     if (captured) {
         // Relative mode hides the system pointer and reports motion however far the hand
@@ -103,7 +140,9 @@ void keyDown(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     if (!keysPulse(fe)) {
         Keyboard::receiveScanCode(pc, make);
     } else if (KeyMap::staysWhileHeld(code)) {
-        if (!key.repeat) {
+        forgetHeldRelease(fe, make);
+        // A press waiting for its frame keeps the port; the flags already show this key.
+        if (!key.repeat && !pressWaiting(fe)) {
             fe.portNext = make;
             fe.portNextStays = true;
         }
@@ -126,6 +165,9 @@ void keyUp(FrontEnd& fe, Machine& pc, const SDL_KeyboardEvent& key) {
     }
     const uint8_t make = KeyMap::portCode(code, key.keysym.sym, (key.keysym.mod & KMOD_CTRL) != 0);
     if (make == 0) return;
+    if (keysPulse(fe) && KeyMap::staysWhileHeld(code) && pressWaiting(fe) &&
+        holdRelease(fe, make | ScanCodes::released))
+        return;
     Keyboard::trackShiftKeys(pc, make | ScanCodes::released);
     if (!keysPulse(fe)) {
         Keyboard::receiveScanCode(pc, make | ScanCodes::released);
@@ -247,6 +289,7 @@ void windowChanged(FrontEnd& fe, Machine& pc, const SDL_WindowEvent& window) {
         for (bool& swallowed : fe.swallowedKeys) swallowed = false;
         // A key held while the focus went stays held on the port no longer.
         fe.portNext = fe.pulseOnPort = 0;
+        for (FrontEnd::HeldRelease& held : fe.heldReleases) held = {};
         if (pc.keyboardPort != 0 && pc.keyboardPort < ScanCodes::released) Keyboard::receiveScanCode(pc, pc.keyboardPort | ScanCodes::released);
         Keyboard::releaseShiftKeys(pc);
         break;
@@ -275,6 +318,25 @@ void handle(FrontEnd& fe, Machine& pc, const SDL_Event& event) {
     case SDL_QUIT: fe.closeRequested = true; break;
     default: break;
     }
+}
+
+void moveKeyPulse(FrontEnd& fe, Machine& pc) {
+    letGoHeldReleases(fe, pc, false);
+    if (fe.portNext != 0) {
+        Keyboard::receiveScanCode(pc, fe.portNext);
+        fe.pulseOnPort = fe.portNext < ScanCodes::released && !fe.portNextStays ? fe.portNext : 0;
+        fe.portNext = 0;
+    } else if (fe.pulseOnPort != 0) {
+        if (pc.keyboardPort == fe.pulseOnPort) Keyboard::receiveScanCode(pc, fe.pulseOnPort | ScanCodes::released);
+        fe.pulseOnPort = 0;
+    }
+    for (FrontEnd::HeldRelease& held : fe.heldReleases)
+        if (held.breakCode != 0) held.pressShown = true;
+}
+
+void dropWaitingPress(FrontEnd& fe, Machine& pc) {
+    fe.portNext = 0;
+    letGoHeldReleases(fe, pc, true);
 }
 
 void setPointerTitle(FrontEnd& fe) {

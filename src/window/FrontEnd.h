@@ -48,6 +48,14 @@ struct FrontEnd {
     uint8_t portNext = 0;
     bool portNextStays = false;    // a Shift, Ctrl or Alt code, or a late break: no pulse
     uint8_t pulseOnPort = 0;
+    // Shift, Ctrl and Alt let go while a press waited for its frame: the keyboard flags keep
+    // them until that frame has shown the press, so that a quick Ctrl+Z, whose four events
+    // can all arrive between two frames, is still seen with Ctrl held.
+    struct HeldRelease {
+        uint8_t breakCode = 0;     // 0: a free place
+        bool pressShown = false;   // the press it waited for is on the port: let go next frame
+    };
+    HeldRelease heldReleases[4];
     bool dropText = false;         // the text of a key the editor must not see follows
 
     // Start-up answers: every key typed into the buffer before the first frame, and the
@@ -84,6 +92,14 @@ void setPointerTitle(FrontEnd& frontEnd);
 
 // Handles one desktop event.
 void handle(FrontEnd& frontEnd, Machine& pc, const SDL_Event& event);
+
+// At a frame's start: the press waiting for this frame goes onto the port, the one the last
+// frame showed leaves it as its break code (unless a key typed at a question has taken the
+// port meanwhile), and Shift, Ctrl and Alt let go before a shown press are let go.
+void moveKeyPulse(FrontEnd& frontEnd, Machine& pc);
+
+// The presses waiting for a frame are dropped (a question takes the keys now).
+void dropWaitingPress(FrontEnd& frontEnd, Machine& pc);
 
 // Draws the picture, the status bar and the help card, and presents them.
 void show(FrontEnd& frontEnd, const Machine& pc);

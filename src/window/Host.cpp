@@ -74,7 +74,7 @@ void updateBar(FrontEnd& fe, uint64_t now_ms) {
 bool presentDue(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {
     if (now_ms - fe.picture.lastPresent_ms < presentGap_ms(fe)) return false;
     updateBar(fe, now_ms);
-    return Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTextureText;
+    return Pictures::outdated(fe.picture, pc) || fe.overlay.barText != fe.overlay.barTexturesText;
 }
 
 void takeScreenshot(FrontEnd& fe, const Machine& pc, uint64_t now_ms) {
@@ -139,19 +139,6 @@ void waitForFrameTime(FrontEnd& fe, Machine& pc) {
     fe.nextFrame_ms += interval_ms;
 }
 
-// The key shown for one frame leaves the port as its break code when the next one begins,
-// unless a key typed at a question has taken the port meanwhile.
-void moveKeyPulse(FrontEnd& fe, Machine& pc) {
-    if (fe.portNext != 0) {
-        Keyboard::receiveScanCode(pc, fe.portNext);
-        fe.pulseOnPort = fe.portNext < ScanCodes::released && !fe.portNextStays ? fe.portNext : 0;
-        fe.portNext = 0;
-    } else if (fe.pulseOnPort != 0) {
-        if (pc.keyboardPort == fe.pulseOnPort) Keyboard::receiveScanCode(pc, fe.pulseOnPort | ScanCodes::released);
-        fe.pulseOnPort = 0;
-    }
-}
-
 void frameBegin(Machine& pc) {
     FrontEnd& fe = frontEndOf(pc);
     uint64_t now = SDL_GetTicks64();
@@ -162,7 +149,7 @@ void frameBegin(Machine& pc) {
     waitForFrameTime(fe, pc);
     now = SDL_GetTicks64();
     fe.lastFrame_ms = now;
-    moveKeyPulse(fe, pc);
+    FrontEnds::moveKeyPulse(fe, pc);
     int x = 0, y = 0;
     if (!fe.options.captureMouse && FrontEnds::pointerPosition(fe, pc, x, y)) Mouse::moveTo(pc, x, y);
     // A close asks the editor's own question, in this frame.
@@ -183,7 +170,7 @@ void waitInput(Machine& pc) {
     if (!fe.questionSinceFrame) {
         // Presses waiting for a frame are no answer to the question.
         fe.questionSinceFrame = true;
-        fe.portNext = 0;
+        FrontEnds::dropWaitingPress(fe, pc);
     }
     while (pc.keyBuffer.count == 0) {
         // The answers of the last run are typed one key at a time, as the editor asks for them.
@@ -237,6 +224,7 @@ void beginRun(FrontEnd& fe, std::vector<TypedKey> replay) {
     fe.frameLoopRunning = false;
     fe.questionSinceFrame = false;
     fe.portNext = fe.pulseOnPort = 0;
+    for (FrontEnd::HeldRelease& held : fe.heldReleases) held = {};
     fe.portNextStays = fe.dropText = false;
     fe.startUpKeys.clear();
     fe.replay = std::move(replay);

@@ -4,41 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "window/BarText.h"
+#include "window/HelpCard.h"
+
 namespace {
 
 // DejaVu Sans Mono of Debian's fonts-dejavu-core; TILEMAP13_FONT names another file.
 constexpr const char* defaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// One line of the card: the key on the left, what it does on the right.
-struct HelpLine {
-    const char* key = "";
-    const char* does = "";
-};
-
-constexpr HelpLine helpLines[] = {
-    {"Tab", "switch between painting the map and picking tiles in the strip"},
-    {"arrows, keypad 4 6 8 2", "scroll the map; Left / Right scroll the strip in strip mode"},
-    {"left / right button", "map: paint with the left / right brush"},
-    {"", "strip: pick the tile for the left / right brush"},
-    {"O / P", "palette bank of the left / right brush"},
-    {"Home / End, keypad 7 / 1", "flip the left brush horizontally / vertically"},
-    {"PgUp / PgDn, keypad 9 / 3", "flip the right brush horizontally / vertically"},
-    {"R", "replace the left brush's tile by the right brush everywhere"},
-    {"E", "shift the whole map by one cell"},
-    {"U", "fill the map with the left brush"},
-    {"S / L", "save / load the map as a C array"},
-    {"Q", "quit (Quit? Y/N:)"},
-    {"", ""},
-    {"F1", "this card; any key or click closes it"},
-    {"F2", "hide / show the status bar"},
-    {"F11, Alt+Enter", "full screen on / off"},
-    {"F12", "screenshot: tilemap13-YYYYMMDD-HHMMSS.png in this folder"},
-    {"mouse", "the editor's cursor is drawn where the pointer is"},
-    {"--mouse capture", "the editor takes the mouse; Ctrl+F10 frees it, a click takes it back"},
-};
 constexpr int helpColumns = 26;  // characters of the key column
 constexpr int helpWidth_chars = 100;
-constexpr int helpRows = static_cast<int>(sizeof helpLines / sizeof helpLines[0]) + 2;  // and a margin above, below
+constexpr int helpRows = static_cast<int>(sizeof HelpCard::lines / sizeof HelpCard::lines[0]) + 2;  // and a margin above, below
 
 constexpr SDL_Color barInk{220, 220, 220, 255};
 constexpr SDL_Color cardInk{235, 235, 235, 255};
@@ -65,36 +41,58 @@ int drawText(SDL_Renderer* renderer, TTF_Font* font, const char* text, SDL_Color
     return target.w;
 }
 
+void dropBarTextures(Overlay& overlay) {
+    for (SDL_Texture* texture : overlay.barTextures) SDL_DestroyTexture(texture);
+    overlay.barTextures.clear();
+}
+
+// The line set so that all of it shows (BarText.h): a line cut at its end would hide the frame
+// rate, the last file or why the last action cannot be undone.
 void drawBar(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect bar) {
     SDL_SetRenderDrawColor(renderer, 24, 24, 32, 255);
     SDL_RenderFillRect(renderer, &bar);
-    // A line too long for the bar is set smaller, down to 60 % of the size; longer still, it
-    // shows its beginning.
     const int margin = bar.h / 4;
-    const int fullSize = bar.h * 11 / 20;
+    const int width = bar.w - 2 * margin;
     const std::string text = overlay.barText.empty() ? " " : overlay.barText;
-    setSize(overlay, fullSize);
-    int fullWidth = 0;
-    if (TTF_SizeUTF8(overlay.font, text.c_str(), &fullWidth, nullptr) == 0 && fullWidth > bar.w - 2 * margin)
-        setSize(overlay, std::max(fullSize * 3 / 5, fullSize * (bar.w - 2 * margin) / fullWidth));
-    if (overlay.barTexture == nullptr || overlay.barTextureText != overlay.barText ||
-        overlay.barTextureSize_px != overlay.fontSize_px) {
-        if (overlay.barTexture != nullptr) SDL_DestroyTexture(overlay.barTexture);
-        overlay.barTexture = nullptr;
-        if (SDL_Surface* surface = TTF_RenderUTF8_Blended(overlay.font, text.c_str(), barInk)) {
-            overlay.barTexture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (overlay.barTextures.empty() || overlay.barTexturesText != overlay.barText || overlay.barTexturesWidth != bar.w ||
+        overlay.barTexturesHeight != bar.h) {
+        dropBarTextures(overlay);
+        const BarFont font{
+            [&overlay](const std::string& part, int size_px) {
+                setSize(overlay, size_px);
+                int w = 0;
+                return TTF_SizeUTF8(overlay.font, part.c_str(), &w, nullptr) == 0 ? w : 0;
+            },
+            [&overlay](int size_px) {
+                setSize(overlay, size_px);
+                return TTF_FontLineSkip(overlay.font);
+            }};
+        const BarText fitted = BarTexts::fit(text, width, bar.h, bar.h * 11 / 20, font);
+        setSize(overlay, fitted.size_px);
+        for (const std::string& line : fitted.lines) {
+            SDL_Surface* surface = TTF_RenderUTF8_Blended(overlay.font, line.c_str(), barInk);
+            if (surface == nullptr) continue;
+            if (SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface))
+                overlay.barTextures.push_back(texture);
             SDL_FreeSurface(surface);
         }
-        overlay.barTextureText = overlay.barText;
-        overlay.barTextureSize_px = overlay.fontSize_px;
+        overlay.barLineSkip = TTF_FontLineSkip(overlay.font);
+        overlay.barTexturesText = overlay.barText;
+        overlay.barTexturesWidth = bar.w;
+        overlay.barTexturesHeight = bar.h;
     }
-    if (overlay.barTexture == nullptr) return;
-    int w = 0, h = 0;
-    SDL_QueryTexture(overlay.barTexture, nullptr, nullptr, &w, &h);
-    const int shown = std::min(w, bar.w - 2 * margin);
-    const SDL_Rect source{0, 0, shown, h};
-    const SDL_Rect target{bar.x + margin, bar.y + (bar.h - h) / 2, shown, h};
-    SDL_RenderCopy(renderer, overlay.barTexture, &source, &target);
+    if (overlay.barTextures.empty()) return;
+    const int lineSkip = overlay.barLineSkip;
+    int y = bar.y + (bar.h - lineSkip * static_cast<int>(overlay.barTextures.size())) / 2;
+    for (SDL_Texture* texture : overlay.barTextures) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        const int shown = std::min(w, width);
+        const SDL_Rect source{0, 0, shown, h};
+        const SDL_Rect target{bar.x + margin, y + (lineSkip - h) / 2, shown, h};
+        SDL_RenderCopy(renderer, texture, &source, &target);
+        y += lineSkip;
+    }
 }
 
 void drawCard(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect picture) {
@@ -116,7 +114,7 @@ void drawCard(Overlay& overlay, SDL_Renderer* renderer, SDL_Rect picture) {
     SDL_SetRenderDrawColor(renderer, 255, 220, 120, 255);
     SDL_RenderDrawRect(renderer, &card);
     int y = card.y + lineH;
-    for (const HelpLine& line : helpLines) {
+    for (const HelpLine& line : HelpCard::lines) {
         drawText(renderer, overlay.font, line.key, keyInk, card.x + charW, y);
         drawText(renderer, overlay.font, line.does, cardInk, card.x + charW * (helpColumns + 2), y);
         y += lineH;
@@ -144,8 +142,7 @@ bool open(Overlay& overlay) {
 }
 
 void close(Overlay& overlay) {
-    if (overlay.barTexture != nullptr) SDL_DestroyTexture(overlay.barTexture);
-    overlay.barTexture = nullptr;
+    dropBarTextures(overlay);
     if (overlay.font != nullptr) {
         TTF_CloseFont(overlay.font);
         TTF_Quit();

@@ -7,16 +7,18 @@
 #include <SDL_ttf.h>
 
 #include <string>
+#include <vector>
 
 struct Overlay {
     TTF_Font* font = nullptr;
     int fontSize_px = 0;           // the size the font is set to now
     bool helpShown = false;
     std::string barText;           // what the bar shows in the next drawing
-    // The last text drawn into the bar, as a texture, for as long as text and size stay.
-    SDL_Texture* barTexture = nullptr;
-    std::string barTextureText;
-    int barTextureSize_px = 0;
+    // The last text drawn into the bar, a texture a line, for as long as text and bar stay.
+    std::vector<SDL_Texture*> barTextures;
+    std::string barTexturesText;
+    int barTexturesWidth = 0, barTexturesHeight = 0;
+    int barLineSkip = 0;           // from line to line, at the size they were set in
 };
 
 namespace Overlays {

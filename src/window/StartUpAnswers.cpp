@@ -14,7 +14,7 @@ bool partOfAnswer(uint8_t character) {
 
 namespace StartUpAnswers {
 
-std::vector<TypedKey> beforeFailure(const std::vector<TypedKey>& typed, size_t leftInBuffer) {
+std::vector<TypedKey> beforeFailure(const std::vector<TypedKey>& typed, size_t leftInBuffer, size_t failedAnswers) {
     const size_t taken = typed.size() - std::min(typed.size(), leftInBuffer);
     std::vector<std::vector<TypedKey>> answers;
     std::vector<TypedKey> line;
@@ -33,8 +33,15 @@ std::vector<TypedKey> beforeFailure(const std::vector<TypedKey>& typed, size_t l
         }
     }
     std::vector<TypedKey> keys;
-    for (size_t i = 0; i + 1 < answers.size(); ++i) keys.insert(keys.end(), answers[i].begin(), answers[i].end());
+    for (size_t i = 0; i + failedAnswers < answers.size(); ++i) keys.insert(keys.end(), answers[i].begin(), answers[i].end());
     return keys;
+}
+
+size_t failedAnswers(bool newMap, int mapWidth, int mapHeight) {
+    // A new map's answers end "Map X Size:", "Map Y Size:", "TILESET:".
+    if (newMap && mapWidth < 0) return 3;
+    if (newMap && mapHeight < 0) return 2;
+    return 1;
 }
 
 }  // namespace StartUpAnswers

@@ -104,7 +104,9 @@ int runInWindow(FrontEnd& frontEnd, Machine& pc, const EditorSettings& settings)
         const int status = runEditor(pc, *editor);
         if (status == 0) return 0;
         const bool beforeFirstFrame = !frontEnd.frameLoopRunning;
-        replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count));
+        const size_t failed = StartUpAnswers::failedAnswers(editor->mapFileName.empty(), editor->map.mapWidth,
+                                                            editor->map.mapHeight);
+        replay = StartUpAnswers::beforeFailure(frontEnd.startUpKeys, static_cast<size_t>(pc.keyBuffer.count), failed);
         const bool again = FrontEnds::showUntilDismissed(frontEnd, pc, beforeFirstFrame);
         frontEnd.editor = nullptr;
         if (!again) return status;

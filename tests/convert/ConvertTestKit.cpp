@@ -85,7 +85,7 @@ void writePng(const std::string& file, int width, int height, int colourType, in
     if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     png_write_info(png, info);
     if (bitDepth < 8) png_set_packing(png);
-    const int bytesPerPixel = colourType == 3 ? 1 : colourType == 2 ? 3 : 4;
+    const int bytesPerPixel = (colourType == 3 ? 1 : colourType == 2 ? 3 : 4) * (bitDepth == 16 ? 2 : 1);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * width * bytesPerPixel]));
     png_write_end(png, info);

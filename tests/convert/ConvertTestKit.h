@@ -48,7 +48,7 @@ protected:
 };
 
 // PNG of colour type 3 (palette, with optional tRNS alphas), 2 (RGB) or 6 (RGBA); pixels
-// hold 1, 3 or 4 bytes each.
+// hold 1, 3 or 4 samples each, a sample two bytes (high byte first) at 16 bits.
 void writePng(const std::string& file, int width, int height, int colourType, int bitDepth,
               const std::vector<uint8_t>& pixels, const std::vector<Colour>& palette = {},
               const std::vector<uint8_t>& alphas = {});

@@ -184,6 +184,7 @@ TEST_F(MapTest, RefusalsAndUsageErrors) {
         {"map in.c out.xyz", 2, "out.xyz: the name does not tell the format; give --to"},
         {"map in.c out.c --to png", 2, ""},
         {"map in.c out.c --sections 2", 2, ""},
+        {"map in.c in.h", 1, "in.c: the C file of the h output would replace the map being read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -192,6 +193,8 @@ TEST_F(MapTest, RefusalsAndUsageErrors) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         for (const char* out : {"out.c", "out.h", "out.dat", "out.xyz"}) EXPECT_FALSE(exists(out)) << out;
     }
+    EXPECT_EQ(read("in.c"), cArrayText(cells, w, h));
+    EXPECT_FALSE(exists("in.h"));
     EXPECT_EQ(convert("map --help").status, 0);
 }
 

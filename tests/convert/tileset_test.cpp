@@ -79,6 +79,19 @@ TEST_F(ConvertTest, TrueColourPngsOfUpTo256ColoursAreKeptExactly) {
     }
 }
 
+// GIMP and ImageMagick write 16-bit channels; each becomes the nearest 8-bit value (dropping
+// the low byte would make 0xF261 242, where 241 is nearest, and 0x00FF 0 instead of 1).
+TEST_F(ConvertTest, SixteenBitChannelsBecomeTheNearest8BitValue) {
+    const std::vector<uint8_t> pixels = {0xF2, 0x61, 0x00, 0x00, 0x0D, 0x9E, 0x00, 0xFF, 0x80, 0x80, 0xFF, 0xFF};
+    writePng(path("in.png"), 2, 1, 2, 16, pixels);
+    const RunResult r = convert("tileset in.png out.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const GifPicture gif = readGif(path("out.gif"));
+    ASSERT_EQ(gif.indexes.size(), 2u);
+    EXPECT_EQ(gif.palette.at(gif.indexes[0]), (Colour{241, 0, 14}));
+    EXPECT_EQ(gif.palette.at(gif.indexes[1]), (Colour{1, 128, 255}));
+}
+
 // A 24-bit BMP, stored bottom-up with each row padded to 4 bytes (5 pixels take 15 + 1).
 TEST_F(ConvertTest, BmpRowsAreReadBottomUpPastTheirPadding) {
     const int w = 5, h = 3, stride = 16;
@@ -110,6 +123,73 @@ TEST_F(ConvertTest, BmpRowsAreReadBottomUpPastTheirPadding) {
     expectTileset(path("out.gif"), read("out.gif"), w, h, expected);
 }
 
+// A BMP with a 40-byte header, a colour table and the pixel bytes as given.
+std::string bmpOf(int width, int height, int bits, int compression, const std::vector<Colour>& table,
+                  const std::string& pixels) {
+    std::string bmp(54, '\0');
+    for (const Colour& c : table) bmp += {static_cast<char>(c.b), static_cast<char>(c.g), static_cast<char>(c.r), '\0'};
+    const size_t offset = bmp.size();
+    bmp += pixels;
+    auto put = [&](size_t at, uint32_t v, int size) {
+        for (int i = 0; i < size; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 'B' | 'M' << 8, 2);
+    put(2, static_cast<uint32_t>(bmp.size()), 4);
+    put(10, static_cast<uint32_t>(offset), 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, bits, 2);
+    put(30, compression, 4);
+    put(34, static_cast<uint32_t>(pixels.size()), 4);
+    put(46, static_cast<uint32_t>(table.size()), 4);
+    return bmp;
+}
+
+// 8-bit BMPs as ImageMagick writes them by default, and their 4-bit kind: runs, indexes
+// given as they are (padded to even lengths), a move over skipped pixels, row ends.
+TEST_F(ConvertTest, RunLengthCodedBmpsAreDecodedBottomRowFirst) {
+    std::vector<Colour> table;
+    for (int i = 0; i < 16; ++i) table.push_back(colourNumber(i + 1));
+    const struct {
+        int bits, compression;
+        std::string codes;
+        std::vector<uint8_t> top, middle, bottom;
+    } cases[] = {
+        {8, 1,
+         std::string("\x03\x05\x00\x03\x01\x02\x03\x00\x00\x00"  // 5 5 5, then 1 2 3 and a pad byte
+                     "\x00\x02\x02\x00\x04\x07\x00\x00"              // two pixels skipped, 7 7 7 7
+                     "\x06\x09\x00\x01",
+                     22),
+         {9, 9, 9, 9, 9, 9}, {0, 0, 7, 7, 7, 7}, {5, 5, 5, 1, 2, 3}},
+        {4, 2,
+         std::string("\x01\x50\x00\x05\x12\x34\x50\x00\x00\x00"  // 5, then 1 2 3 4 5 and a pad byte
+                     "\x00\x02\x02\x00\x04\x77\x00\x00"
+                     "\x06\x9a\x00\x01",  // two indexes taken in turn
+                     22),
+         {9, 10, 9, 10, 9, 10}, {0, 0, 7, 7, 7, 7}, {5, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        write("in.bmp", bmpOf(6, 3, c.bits, c.compression, table, c.codes));
+        const RunResult r = convert("tileset in.bmp out.gif");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<uint8_t> indexes = c.top;
+        indexes.insert(indexes.end(), c.middle.begin(), c.middle.end());
+        indexes.insert(indexes.end(), c.bottom.begin(), c.bottom.end());
+        EXPECT_EQ(readGif(path("out.gif")).indexes, indexes);
+        std::vector<Colour> expected;
+        for (uint8_t i : indexes) expected.push_back(table[i]);
+        expectTileset(path("out.gif"), read("out.gif"), 6, 3, expected);
+        write("cut.bmp", bmpOf(6, 3, c.bits, c.compression, table, c.codes.substr(0, 12)));
+        const RunResult cut = convert("tileset cut.bmp cut.gif");
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_NE(cut.err.find("cut.bmp: unsupported or damaged BMP: the pixels are cut short"), std::string::npos)
+            << cut.err;
+    }
+}
+
 TEST_F(ConvertTest, Gif89aLocalColourTableIsMergedIntoTheGlobalOne) {
     const std::vector<Colour> global = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     // Two colours of the global table and two new ones; index 1 of the local table is transparent.
@@ -127,6 +207,47 @@ TEST_F(ConvertTest, Gif89aLocalColourTableIsMergedIntoTheGlobalOne) {
     const GifPicture gif = readGif(path("out.gif"));
     EXPECT_EQ(gif.palette.size(), 8u) << "four global and two new colours in a table of 8";
     EXPECT_EQ(gif.palette[1], (Colour{255, 0, 0})) << "global entries keep their places";
+}
+
+// GIF89a bytes: a screen with a black-and-white global table, then images at (0, 0) whose
+// data is one white pixel (whole for a 1 x 1 image only); the last image's data and the
+// trailer can be cut off.
+std::string gif89(int screenWidth, int screenHeight, const std::vector<std::pair<int, int>>& images, bool cutLast) {
+    auto le16 = [](int v) { return std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8 & 255)}; };
+    std::string g = "GIF89a" + le16(screenWidth) + le16(screenHeight) + std::string("\x80\0\0", 3) +
+                    std::string("\0\0\0\xff\xff\xff", 6);
+    for (size_t i = 0; i < images.size(); ++i) {
+        g += "," + le16(0) + le16(0) + le16(images[i].first) + le16(images[i].second) + std::string(1, '\0');
+        if (!cutLast || i + 1 < images.size()) g += std::string("\x02\x02\x4c\x01\x00", 5);  // clear, 1, end
+    }
+    return cutLast ? g : g + ";";
+}
+
+TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
+    // An animation whose second frame is cut off still gives its first frame.
+    write("anim.gif", gif89(1, 1, {{1, 1}, {1, 1}}, true));
+    const RunResult r = convert("tileset anim.gif out.gif");
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
+    const struct {
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {gif89(65535, 65535, {{1, 1}}, false), "big.gif: 65535 x 65535 pixels is too large to convert"},
+        {gif89(1, 1, {{65535, 65535}}, false), "big.gif: 65535 x 65535 pixels is too large to convert"},
+        {gif89(1, 1, {{1, 1}}, true), "big.gif: damaged GIF: the file ends early"},
+        {gif89(1, 1, {{2, 1}}, false), "big.gif: damaged GIF: "},
+        {gif89(1, 1, {}, false), "big.gif: damaged GIF: it holds no image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        write("big.gif", c.bytes);
+        const RunResult refused = convert("tileset big.gif big-out.gif");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << "one line: " << refused.err;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(exists("big-out.gif"));
+    }
 }
 
 // A picture of `columns` x `rows` 8 x 8 tiles where tile n is drawn by `tileOf(n)`.

@@ -30,6 +30,8 @@
 //   shot_check bar-differs BAR1.ppm BAR2.ppm [WIDTH]
 //   shot_check bar-same BAR1.ppm BAR2.ppm [WIDTH]
 //       The two bars differ, or are the same, in their leftmost WIDTH pixels (all of them).
+//   shot_check bar-rows BAR.ppm
+//       Prints how many rows of text the bar holds: runs of pixel rows with bright ink.
 //   shot_check card SHOT.ppm
 //       The help card's rim (255, 220, 120) covers at least 1000 pixels of the window.
 //   shot_check point WIDTH HEIGHT X Y
@@ -330,6 +332,22 @@ Image barOf(const Image& shot) {
     return b;
 }
 
+int barRows(const Image& bar) {
+    int rows = 0;
+    bool inRow = false;
+    for (int y = 0; y < bar.height; ++y) {
+        bool ink = false;
+        for (int x = 0; !ink && x < bar.width; ++x) {
+            const Rgb p = bar.at(x, y);
+            ink = p.r + p.g + p.b > 3 * 100;
+        }
+        rows += ink && !inRow;
+        inRow = ink;
+    }
+    std::printf("%d\n", rows);
+    return 0;
+}
+
 int card(const Image& shot) {
     int rim = 0;
     for (const Rgb& p : shot.pixels) rim += p == Rgb{255, 220, 120};
@@ -381,6 +399,7 @@ int main(int argc, char** argv) {
         if (same != (command == "bar-same")) fail(same ? "the bars are the same" : "the bars differ");
         return 0;
     }
+    if (command == "bar-rows" && argc == 3) return barRows(readPpm(argv[2]));
     if (command == "point" && argc == 6) {
         const WindowRect area = WindowLayout::picture(number(argv[2]), number(argv[3]), true);
         std::printf("%d %d\n", area.x + static_cast<int>((number(argv[4]) + 0.5) * area.w / screenW),

@@ -41,4 +41,25 @@ TEST(StartUpAnswers, AllButTheFailedAnswerAsEdited) {
     for (const auto& c : cases) EXPECT_EQ(StartUpAnswers::beforeFailure(keys(c.typed), c.leftInBuffer), keys(c.replayed)) << c.fault;
 }
 
+// A negative size of a new map is refused after "TILESET:": the sizes and the tileset are
+// typed anew, or typing the tileset again would meet the same refusal each time.
+TEST(StartUpAnswers, ANegativeMapSizeIsTypedAnew) {
+    const struct {
+        const char* typed;
+        bool newMap;
+        int mapWidth, mapHeight;
+        const char* replayed;
+        const char* fault;
+    } cases[] = {
+        {"38\r18\r\r-5\r10\rtiles.gif\r", true, -5, 10, "38\r18\r\r", "the negative width comes back"},
+        {"38\r18\r\r10\r-5\rtiles.gif\r", true, 10, -5, "38\r18\r\r10\r", "the negative height comes back"},
+        {"38\r18\r\r10\r10\rnothing\r", true, 10, 10, "38\r18\r\r10\r10\r", "a good size is typed anew"},
+        {"38\r18\rnosuch\r", false, 0, 0, "38\r18\r", "a map file's name is not the one typed anew"},
+    };
+    for (const auto& c : cases) {
+        const size_t failed = StartUpAnswers::failedAnswers(c.newMap, c.mapWidth, c.mapHeight);
+        EXPECT_EQ(StartUpAnswers::beforeFailure(keys(c.typed), 0, failed), keys(c.replayed)) << c.fault;
+    }
+}
+
 }  // namespace

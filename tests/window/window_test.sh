@@ -266,6 +266,27 @@ click
 point_at 92 36
 if eventually blocks_equal 90 20 90 168; then ok "painting with a click"; else not_ok "painting with a click"; fi
 
+# Undo and redo, one step a press. xdotool sends a chord's four events at once, so they reach
+# the window between two frames: the frame must still see Z or Y with Ctrl held.
+tap ctrl+z
+if eventually blocks_differ 90 20 90 168; then ok "Ctrl+Z undoes the click"; else not_ok "Ctrl+Z undoes the click"; fi
+tap ctrl+y
+if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Y redoes it"; else not_ok "Ctrl+Y redoes it"; fi
+tap ctrl+z ctrl+z ctrl+shift+z
+if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; else not_ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; fi
+# On a German keyboard Z and Y swap places: Ctrl+Z is the key labelled Z, where US has Y.
+if setxkbmap de 2>"$work/last.err"; then
+    sleep 0.3
+    tap ctrl+z
+    if eventually blocks_differ 90 20 90 168; then ok "with a German layout Ctrl+Z goes by the key's label"; else not_ok "with a German layout Ctrl+Z goes by the key's label"; fi
+    tap ctrl+y
+    if eventually blocks_equal 90 20 90 168; then ok "with a German layout Ctrl+Y goes by the key's label"; else not_ok "with a German layout Ctrl+Y goes by the key's label"; fi
+    setxkbmap us
+    sleep 0.3
+else
+    not_ok "setxkbmap de"
+fi
+
 # One action per key press: one tap of Right scrolls one cell, three taps three.
 eventually cursor_at 92 36 && keep start
 tap Right
@@ -342,6 +363,15 @@ else
 fi
 point_at 124 36
 if eventually cursor_at 124 36; then ok "the cursor follows the pointer at the new size"; else not_ok "the cursor follows the pointer at the new size"; fi
+# A tall narrow window has no room for the line across: it is broken in two, not cut at its end.
+xdotool windowsize "$wid" 700 1000
+bar_in_two_rows() {
+    bar_now narrow && rows=$("$check" bar-rows "$work/narrow.bar.ppm") && [ "$rows" = 2 ] || {
+        echo "the bar holds ${rows:-no} rows of text" >"$work/last.err"
+        return 1
+    }
+}
+if eventually bar_in_two_rows; then ok "in a narrow window the status bar's line takes two rows"; else not_ok "in a narrow window the status bar's line takes two rows"; fi
 
 # Closing the window asks the editor's own question; n goes on editing.
 "$check" close "$wid"
@@ -454,6 +484,31 @@ xdotool type --delay 50 "y"
 xdotool key Return
 app_status
 [ "$status" -eq 0 ] || not_ok "the fresh start ends with status 0"
+
+# A negative size of a new map is refused after the TILESET: answer: the fresh start asks
+# from that size on, or the same refusal would come back at every start.
+start_app
+for answer in 38 18 "" -5 10 tiles.gif; do
+    xdotool type --delay 50 -- "$answer"
+    xdotool key Return
+done
+eventually text_at 1 1 "Subscript out of range" || not_ok "a negative map size is refused"
+xdotool key space
+if eventually text_at 3 1 "FILE:      " && text_at 4 1 "Map X Size:      "; then
+    ok "after a negative map size the fresh start asks for the size again"
+else
+    not_ok "after a negative map size the fresh start asks for the size again"
+fi
+for answer in 10 5 tiles.gif; do
+    xdotool type --delay 50 "$answer"
+    xdotool key Return
+done
+if eventually "$check" frames "$grid" "$gif" 38 18 38; then ok "the size typed anew opens the map"; else not_ok "the size typed anew opens the map"; fi
+tap q
+xdotool type --delay 50 "y"
+xdotool key Return
+app_status
+[ "$status" -eq 0 ] || not_ok "the run after a negative size ends with status 0"
 
 # Esc after a start-up failure ends the program with status 1.
 start_app
