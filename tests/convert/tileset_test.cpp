@@ -229,6 +229,10 @@ TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
     const RunResult r = convert("tileset anim.gif out.gif");
     ASSERT_EQ(r.status, 0) << r.err;
     expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
+    // A screen left 0 x 0 is as large as the image.
+    write("noscreen.gif", gif89(0, 0, {{1, 1}}, false));
+    ASSERT_EQ(convert("tileset noscreen.gif out.gif").status, 0);
+    expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
     const struct {
         std::string bytes;
         const char* message;
@@ -238,6 +242,7 @@ TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
         {gif89(1, 1, {{1, 1}}, true), "big.gif: damaged GIF: the file ends early"},
         {gif89(1, 1, {{2, 1}}, false), "big.gif: damaged GIF: "},
         {gif89(1, 1, {}, false), "big.gif: damaged GIF: it holds no image"},
+        {gif89(0, 0, {{0, 0}}, false), "big.gif: damaged GIF: it holds no pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
