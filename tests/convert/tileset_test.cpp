@@ -432,6 +432,7 @@ TEST_F(ConvertTest, RefusalsSayWhyEndWithStatus1AndWriteNothing) {
         {"tileset big.png out.gif --pack --tile 8 208", "--tile 8 208: tiles must fit into 320 x 200"},
         {"tileset text.png out.gif", "text.png: not a PNG, GIF or BMP image"},
         {"tileset missing.png out.gif", "missing.png: cannot be read"},
+        {"tileset /dev/null out.gif", "/dev/null: cannot be read (not a regular file)"},
         {"tileset big.png out.gif --dedupe", "--dedupe needs --pack"},
         {"tileset big.png out.gif --pack", "big.png: 1300 tiles, more than the 1000 that fit into 320 x 200"},
         {"tileset odd.png nofolder/out.gif", "nofolder/out.gif: No such file or directory"},
