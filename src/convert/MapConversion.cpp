@@ -1,6 +1,7 @@
 // The map subcommand: read the input in its format, apply a packing table, check that every
 // cell fits a 16-bit map entry, write the output in its format.
 #include <map>
+#include <sys/stat.h>
 
 #include "convert/MapData.h"
 #include "convert/OutputFiles.h"
@@ -18,6 +19,13 @@ std::string cellName(int x, int y) { return "cell (" + std::to_string(x) + ", " 
 std::string stem(const std::string& name) {
     const size_t dot = name.rfind('.'), slash = name.rfind('/');
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? name.substr(0, dot) : name;
+}
+
+// True when both names lead to one existing file (a link or another spelling of the path
+// included).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string baseName(const std::string& name) {
@@ -84,7 +92,7 @@ void writeDat(const MapData& map, const std::string& out, const MapOptions& opti
     Output::add(files, out, CoreFiles::datText(map, tileset, options.progress));
 }
 
-void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
+void writeMap(MapData& map, const std::string& in, const std::string& out, const MapOptions& options) {
     if (options.sections && (options.sectionsX < 1 || options.sectionsY < 1))
         Report::refuse("--sections " + std::to_string(options.sectionsX) + " " + std::to_string(options.sectionsY) +
                        ": at least one section each way");
@@ -103,9 +111,13 @@ void writeMap(MapData& map, const std::string& out, const MapOptions& options) {
     case MapFormat::h: {
         if (!Toolchain::validName(options.name))
             Report::refuse("--name " + options.name + ": not a C identifier (letters, digits, _; no keyword)");
-        const std::string header = stem(out) + ".h";
+        const std::string header = stem(out) + ".h", source = stem(out) + ".c";
+        // `map level.c level.h` would otherwise put the array's C file over the map itself.
+        if (sameFile(source, in))
+            Report::refuse(source + ": the C file of the h output would replace the map being read; name the output "
+                                    "elsewhere");
         Output::add(files, header, Toolchain::headerText(map, options.name, baseName(header)));
-        Output::add(files, stem(out) + ".c", Toolchain::sourceText(map, options.name, baseName(header), options.progress));
+        Output::add(files, source, Toolchain::sourceText(map, options.name, baseName(header), options.progress));
         break;
     }
     case MapFormat::tmx:
@@ -145,10 +157,15 @@ bool formatOf(const std::string& name, MapFormat& format) {
 void convert(const std::string& in, const std::string& out, MapOptions options) {
     ProgressBar bar;
     options.progress = &bar;
-    MapData map = readMap(in, options);
-    if (!options.tileset.empty()) map.tilesetName = options.tileset;
-    if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
-    writeMap(map, out, options);
+    try {
+        MapData map = readMap(in, options);
+        if (!options.tileset.empty()) map.tilesetName = options.tileset;
+        if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
+        writeMap(map, in, out, options);
+    } catch (const Refusal&) {
+        Progress::finish(bar);  // the refusal's line starts at the left, not after the bar
+        throw;
+    }
     Progress::finish(bar);
 }
 

@@ -16,6 +16,7 @@ struct TiledTileset {
     std::string name;
     int tileWidth = 8, tileHeight = 8;
     int tileCount = 0, columns = 0;
+    int margin = 0, spacing = 0;     // pixels around the picture's tiles and between them
     std::string image;               // as the map names it, relative to the map's folder
     int imageWidth = 0, imageHeight = 0;
 };

@@ -16,7 +16,8 @@ struct CsvGrid {
 CsvGrid readGrid(const std::string& name) {
     const std::string text = Output::readInput(name);
     CsvGrid grid;
-    size_t at = 0;
+    // A spreadsheet saving UTF-8 starts with a byte-order mark.
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int line = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);

@@ -98,10 +98,13 @@ bool decodeBase64(const std::string& text, std::string& bytes) {
     return true;
 }
 
-// zlib and gzip streams alike (inflate tells them apart by their headers).
-bool inflateAll(const std::string& in, std::string& out) {
+enum class Inflated { whole, damaged, tooLong };
+
+// zlib and gzip streams alike (inflate tells them apart by their headers). Inflating stops
+// once past `limit` bytes: a few kilobytes can hold gigabytes of zeros.
+Inflated inflateAll(const std::string& in, std::string& out, size_t limit) {
     z_stream z{};
-    if (inflateInit2(&z, 15 + 32) != Z_OK) return false;
+    if (inflateInit2(&z, 15 + 32) != Z_OK) return Inflated::damaged;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     char buffer[65536];
@@ -111,10 +114,14 @@ bool inflateAll(const std::string& in, std::string& out) {
         z.avail_out = sizeof buffer;
         status = inflate(&z, Z_NO_FLUSH);
         out.append(buffer, sizeof buffer - z.avail_out);
+        if (out.size() > limit) {
+            inflateEnd(&z);
+            return Inflated::tooLong;
+        }
         if (status == Z_BUF_ERROR && z.avail_in == 0) break;
     }
     inflateEnd(&z);
-    return status == Z_STREAM_END;
+    return status == Z_STREAM_END ? Inflated::whole : Inflated::damaged;
 }
 
 std::string deflateAll(const std::string& in, bool gzip) {
@@ -237,6 +244,14 @@ MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::strin
                 break;
             }
     if (mainTileset != nullptr) map.tilesetName = mainTileset->image;
+    // Tiled numbers the tiles on its own grid; the editor's tile n lies at 8 * (n % columns),
+    // 8 * (n / columns) of the picture, columns being its width / 8.
+    if (mainTileset != nullptr && (mainTileset->margin != 0 || mainTileset->spacing != 0))
+        Report::warning(source + ": tileset " + mainTileset->name + " has a margin of " +
+                        std::to_string(mainTileset->margin) + " and a spacing of " +
+                        std::to_string(mainTileset->spacing) +
+                        " pixels: the editor takes its tiles every 8 pixels from the picture's corner, so the cells "
+                        "show other tiles than in Tiled");
     return map;
 }
 
@@ -341,7 +356,10 @@ std::vector<uint32_t> decodeData(const std::string& text, const std::string& enc
         if (!decodeBase64(text, bytes)) Report::refuse(where + ": damaged base64 data");
         if (compression == "zlib" || compression == "gzip") {
             std::string raw;
-            if (!inflateAll(bytes, raw)) Report::refuse(where + ": damaged " + compression + " data");
+            const Inflated inflated = inflateAll(bytes, raw, 4 * count);
+            if (inflated == Inflated::tooLong)
+                Report::refuse(where + ": more cells than the " + std::to_string(count) + " that belong");
+            if (inflated == Inflated::damaged) Report::refuse(where + ": damaged " + compression + " data");
             bytes = std::move(raw);
         } else if (!compression.empty()) {
             Report::refuse(where + ": " + compression + " compression is not read (csv, base64, zlib and gzip are)");

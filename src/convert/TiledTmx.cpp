@@ -34,6 +34,8 @@ TiledTileset tilesetOfElement(const XMLElement* e, int firstGid, const std::stri
     t.tileHeight = e->IntAttribute("tileheight", 8);
     t.tileCount = e->IntAttribute("tilecount");
     t.columns = e->IntAttribute("columns");
+    t.margin = e->IntAttribute("margin");
+    t.spacing = e->IntAttribute("spacing");
     if (const XMLElement* image = e->FirstChildElement("image")) {
         t.image = imageFolder + attribute(image, "source");
         t.imageWidth = image->IntAttribute("width");
@@ -130,7 +132,7 @@ TiledMap readTmx(const std::string& name) {
     if (root == nullptr) Report::refuse(name + ": no <map> element");
     TiledMap tiled;
     if (attribute(root, "orientation") != "" && attribute(root, "orientation") != "orthogonal")
-        Report::refuse(name + ": a " + attribute(root, "orientation") + " map; the editor's maps are orthogonal");
+        Report::refuse(name + ": the map is " + attribute(root, "orientation") + "; the editor's maps are orthogonal");
     tiled.width = root->IntAttribute("width");
     tiled.height = root->IntAttribute("height");
     tiled.tileWidth = root->IntAttribute("tilewidth");

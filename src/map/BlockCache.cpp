@@ -104,12 +104,34 @@ void release(BlockCache& cache, uint32_t slot) {
     if (cache.lastSlot == slot) cache.lastSlot = noSlot;
 }
 
+uint32_t freeSlotOf(const BlockCache& cache) {
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index == freeSlot) return i;
+    return noSlot;
+}
+
+// The least recently used slot that holds a block.
+uint32_t victimOf(const BlockCache& cache) {
+    uint32_t victim = noSlot;
+    for (uint32_t i = 0; i < cache.slots.size(); ++i)
+        if (cache.slots[i].index != reservedSlot &&
+            (victim == noSlot || cache.slots[i].lastUse < cache.slots[victim].lastUse))
+            victim = i;
+    return victim;
+}
+
+// True when takeSlot would have to write back first.
+bool takingNeedsWriteBack(const BlockCache& cache) {
+    if (freeSlotOf(cache) != noSlot || cache.slots.size() < cache.blockLimit) return false;
+    const uint32_t victim = victimOf(cache);
+    return victim != noSlot && isDirty(cache.slots[victim]);
+}
+
 // A slot whose buffer can take a new block: a free one, a new one while the bound allows,
 // or the least recently used one. A dirty victim makes everything be written back first,
 // so that the write is one of a few large ones.
 uint32_t takeSlot(BlockCache& cache) {
-    for (uint32_t i = 0; i < cache.slots.size(); ++i)
-        if (cache.slots[i].index == freeSlot) return i;
+    if (const uint32_t free = freeSlotOf(cache); free != noSlot) return free;
     if (cache.slots.size() < cache.blockLimit) {
         cache.slots.reserve(cache.blockLimit);
         cache.slots.emplace_back();
@@ -119,11 +141,7 @@ uint32_t takeSlot(BlockCache& cache) {
         cache.heldBytes += cache.blockBytes;
         return static_cast<uint32_t>(cache.slots.size() - 1);
     }
-    uint32_t victim = noSlot;
-    for (uint32_t i = 0; i < cache.slots.size(); ++i)
-        if (cache.slots[i].index != reservedSlot &&
-            (victim == noSlot || cache.slots[i].lastUse < cache.slots[victim].lastUse))
-            victim = i;
+    const uint32_t victim = victimOf(cache);
     if (isDirty(cache.slots[victim])) BlockCaches::writeBack(cache);
     release(cache, victim);
     return victim;
@@ -142,7 +160,9 @@ void install(BlockCache& cache, uint32_t slot, uint64_t index, bool fetched) {
 // misses before it. Returns its slot.
 uint32_t readIn(BlockCache& cache, uint64_t index) {
     uint64_t first = index, last = index;
-    const uint32_t ahead = std::min(readAheadBlocks, std::max<uint32_t>(cache.blockLimit / 4, 1));
+    // While write-backs fail, a read takes one slot at most, one that needs none.
+    const uint32_t ahead =
+        cache.writeBackFailed ? 1 : std::min(readAheadBlocks, std::max<uint32_t>(cache.blockLimit / 4, 1));
     const uint64_t fileBlocks = (cache.fileBytes + cache.blockBytes - 1) / cache.blockBytes;
     if (cache.lastMiss != UINT64_MAX && index == cache.lastMiss + 1) {
         while (last + 1 < fileBlocks && last - first + 1 < ahead && findSlot(cache, last + 1) == noSlot) ++last;
@@ -174,6 +194,16 @@ uint32_t readIn(BlockCache& cache, uint64_t index) {
     return taken[index - first];
 }
 
+// Bytes straight from the file, past its end zero; the cache is not touched.
+void readUncached(BlockCache& cache, uint64_t offset, uint8_t* bytes, size_t count = 8) {
+    if (offset >= cache.fileBytes) {
+        std::memset(bytes, 0, count);
+        return;
+    }
+    iovec part{bytes, count};
+    readVector(cache, offset, &part, 1);
+}
+
 // Reads the parts of an unfetched block that were not written into it.
 void fetch(BlockCache& cache, CachedBlock& block) {
     const uint64_t start = blockStart(cache, block.index);
@@ -188,114 +218,8 @@ void fetch(BlockCache& cache, CachedBlock& block) {
     block.fetched = true;
 }
 
-}  // namespace
-
-BlockCache::BlockCache(BlockCache&& other) noexcept
-    : file(std::move(other.file)), fileBytes(other.fileBytes), blockBytes(other.blockBytes),
-      blockShift(other.blockShift), blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
-      heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
-      lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers) {
-    std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
-    other.slots.clear();
-    other.slotOf.clear();
-    other.heldBytes = 0;
-    other.dirtyBlocks = 0;
-    other.lastSlot = noSlot;
-}
-
-BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
-    if (this != &other) {
-        try {
-            BlockCaches::writeBack(*this);
-        } catch (const RuntimeFailure&) {
-        }
-        file = std::move(other.file);
-        fileBytes = other.fileBytes;
-        blockBytes = other.blockBytes;
-        blockShift = other.blockShift;
-        blockLimit = other.blockLimit;
-        slots = std::move(other.slots);
-        slotOf = std::move(other.slotOf);
-        heldBytes = other.heldBytes;
-        dirtyBlocks = other.dirtyBlocks;
-        useClock = other.useClock;
-        lastMiss = other.lastMiss;
-        lastSlot = other.lastSlot;
-        std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
-        transfers = other.transfers;
-        other.slots.clear();
-        other.slotOf.clear();
-        other.heldBytes = 0;
-        other.dirtyBlocks = 0;
-        other.lastSlot = noSlot;
-    }
-    return *this;
-}
-
-BlockCache::~BlockCache() {
-    try {
-        BlockCaches::writeBack(*this);
-    } catch (const RuntimeFailure&) {
-    }
-}
-
-namespace BlockCaches {
-
-BlockCache open(Machine& pc, const std::string& name) {
-    BlockCache cache;
-    cache.file = DosFile::openReadWrite(pc, name);
-    struct stat info {};
-    if (::fstat(cache.file.fd, &info) != 0) raiseErrno();
-    cache.fileBytes = static_cast<uint64_t>(info.st_size);
-    return cache;
-}
-
-void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit) {
-    cache.blockShift = 3;
-    while (cache.blockShift < 30 && (1u << (cache.blockShift + 1)) <= blockBytes) ++cache.blockShift;
-    cache.blockBytes = 1u << cache.blockShift;
-    cache.blockLimit = std::max<uint32_t>(limit, 1);
-}
-
-void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
-    const uint64_t index = offset >> cache.blockShift;
-    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-    uint32_t slot = findSlot(cache, index);
-    if (slot == noSlot) slot = readIn(cache, index);
-    CachedBlock& block = cache.slots[slot];
-    if (!block.fetched && (pos < block.dirtyBegin || pos + 8 > block.dirtyEnd)) fetch(cache, block);
-    std::memcpy(record, block.bytes.get() + pos, 8);
-    touch(cache, slot);
-}
-
-void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
-    const uint64_t index = offset >> cache.blockShift;
-    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-    uint32_t slot = findSlot(cache, index);
-    if (slot == noSlot) {
-        slot = takeSlot(cache);
-        // Past the end of the file the block's bytes are all zero without a read.
-        const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
-        if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
-        install(cache, slot, index, pastEnd);
-        cache.lastMiss = index;
-    }
-    CachedBlock& block = cache.slots[slot];
-    const bool dirty = isDirty(block);
-    if (!block.fetched && dirty && (pos + 8 < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
-    std::memcpy(block.bytes.get() + pos, record, 8);
-    if (!dirty) {
-        block.dirtyBegin = pos;
-        block.dirtyEnd = pos + 8;
-        ++cache.dirtyBlocks;
-    } else {
-        block.dirtyBegin = std::min(block.dirtyBegin, pos);
-        block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
-    }
-    touch(cache, slot);
-}
-
-void writeBack(BlockCache& cache) {
+// Writes every written byte to the file, in runs of neighbouring blocks.
+void writeDirtyRuns(BlockCache& cache) {
     if (cache.dirtyBlocks == 0) return;
     std::vector<uint32_t> dirty;
     dirty.reserve(cache.dirtyBlocks);
@@ -335,6 +259,209 @@ void writeBack(BlockCache& cache) {
         }
         first = last + 1;
     }
+}
+
+}  // namespace
+
+BlockCache::BlockCache(BlockCache&& other) noexcept
+    : file(std::move(other.file)), fileBytes(other.fileBytes), blockBytes(other.blockBytes),
+      blockShift(other.blockShift), blockLimit(other.blockLimit), slots(std::move(other.slots)), slotOf(std::move(other.slotOf)),
+      heldBytes(other.heldBytes), dirtyBlocks(other.dirtyBlocks), useClock(other.useClock),
+      lastMiss(other.lastMiss), lastSlot(other.lastSlot), transfers(other.transfers),
+      writeBackFailed(other.writeBackFailed) {
+    std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
+    other.slots.clear();
+    other.slotOf.clear();
+    other.heldBytes = 0;
+    other.dirtyBlocks = 0;
+    other.lastSlot = noSlot;
+}
+
+BlockCache& BlockCache::operator=(BlockCache&& other) noexcept {
+    if (this != &other) {
+        try {
+            BlockCaches::writeBack(*this);
+        } catch (const RuntimeFailure&) {
+        }
+        file = std::move(other.file);
+        fileBytes = other.fileBytes;
+        blockBytes = other.blockBytes;
+        blockShift = other.blockShift;
+        blockLimit = other.blockLimit;
+        slots = std::move(other.slots);
+        slotOf = std::move(other.slotOf);
+        heldBytes = other.heldBytes;
+        dirtyBlocks = other.dirtyBlocks;
+        useClock = other.useClock;
+        lastMiss = other.lastMiss;
+        lastSlot = other.lastSlot;
+        std::copy(std::begin(other.recentSlots), std::end(other.recentSlots), recentSlots);
+        transfers = other.transfers;
+        writeBackFailed = other.writeBackFailed;
+        other.slots.clear();
+        other.slotOf.clear();
+        other.heldBytes = 0;
+        other.dirtyBlocks = 0;
+        other.lastSlot = noSlot;
+    }
+    return *this;
+}
+
+BlockCache::~BlockCache() {
+    try {
+        BlockCaches::writeBack(*this);
+    } catch (const RuntimeFailure&) {
+    }
+}
+
+namespace BlockCaches {
+
+BlockCache open(Machine& pc, const std::string& name) {
+    BlockCache cache;
+    cache.file = DosFile::openReadWrite(pc, name);
+    struct stat info {};
+    if (::fstat(cache.file.fd, &info) != 0) raiseErrno();
+    cache.fileBytes = static_cast<uint64_t>(info.st_size);
+    return cache;
+}
+
+void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit) {
+    cache.blockShift = 3;
+    while (cache.blockShift < 30 && (1u << (cache.blockShift + 1)) <= blockBytes) ++cache.blockShift;
+    cache.blockBytes = 1u << cache.blockShift;
+    cache.blockLimit = std::max<uint32_t>(limit, 1);
+}
+
+void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+    const uint64_t index = offset >> cache.blockShift;
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+    uint32_t slot = findSlot(cache, index);
+    if (slot == noSlot) {
+        // A block the cache does not hold is the file's own. When no slot can be had for it
+        // (the blocks written since the last write-back cannot be written: a full disk),
+        // the record is read from the file alone, so that the map can still be read, and
+        // saved elsewhere, while its writes fail. Once a write-back has failed, reads do not
+        // try it again until one works.
+        if (cache.writeBackFailed && takingNeedsWriteBack(cache)) {
+            readUncached(cache, offset, record);
+            return;
+        }
+        try {
+            slot = readIn(cache, index);
+        } catch (const RuntimeFailure&) {
+            readUncached(cache, offset, record);
+            return;
+        }
+    }
+    CachedBlock& block = cache.slots[slot];
+    if (!block.fetched && (pos < block.dirtyBegin || pos + 8 > block.dirtyEnd)) fetch(cache, block);
+    std::memcpy(record, block.bytes.get() + pos, 8);
+    touch(cache, slot);
+}
+
+void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
+    const uint64_t index = offset >> cache.blockShift;
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+    uint32_t slot = findSlot(cache, index);
+    if (slot == noSlot) {
+        slot = takeSlot(cache);
+        // Past the end of the file the block's bytes are all zero without a read.
+        const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
+        if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
+        install(cache, slot, index, pastEnd);
+        cache.lastMiss = index;
+    }
+    CachedBlock& block = cache.slots[slot];
+    const bool dirty = isDirty(block);
+    if (!block.fetched && dirty && (pos + 8 < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
+    std::memcpy(block.bytes.get() + pos, record, 8);
+    if (!dirty) {
+        block.dirtyBegin = pos;
+        block.dirtyEnd = pos + 8;
+        ++cache.dirtyBlocks;
+    } else {
+        block.dirtyBegin = std::min(block.dirtyBegin, pos);
+        block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
+    }
+    touch(cache, slot);
+}
+
+void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t bytes) {
+    while (bytes > 0) {
+        const uint64_t index = offset >> cache.blockShift;
+        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
+        uint32_t slot = findSlot(cache, index);
+        if (slot == noSlot) {
+            // As for one record: a block that cannot be taken in is read from the file alone.
+            bool uncached = cache.writeBackFailed && takingNeedsWriteBack(cache);
+            if (!uncached) {
+                try {
+                    slot = readIn(cache, index);
+                } catch (const RuntimeFailure&) {
+                    uncached = true;
+                }
+            }
+            if (uncached) {
+                readUncached(cache, offset, records, piece);
+                offset += piece;
+                records += piece;
+                bytes -= piece;
+                continue;
+            }
+        }
+        CachedBlock& block = cache.slots[slot];
+        if (!block.fetched && (pos < block.dirtyBegin || pos + piece > block.dirtyEnd)) fetch(cache, block);
+        std::memcpy(records, block.bytes.get() + pos, piece);
+        touch(cache, slot);
+        offset += piece;
+        records += piece;
+        bytes -= piece;
+    }
+}
+
+void writeSpan(BlockCache& cache, uint64_t offset, const uint8_t* records, uint64_t bytes) {
+    while (bytes > 0) {
+        const uint64_t index = offset >> cache.blockShift;
+        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
+        uint32_t slot = findSlot(cache, index);
+        if (slot == noSlot) {
+            slot = takeSlot(cache);
+            const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
+            if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
+            install(cache, slot, index, pastEnd);
+            cache.lastMiss = index;
+        }
+        CachedBlock& block = cache.slots[slot];
+        const bool dirty = isDirty(block);
+        // An unfetched block keeps one contiguous written range: a run apart from it needs
+        // the file's bytes between them first.
+        if (!block.fetched && dirty && (pos + piece < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
+        std::memcpy(block.bytes.get() + pos, records, piece);
+        if (!dirty) {
+            block.dirtyBegin = pos;
+            block.dirtyEnd = pos + piece;
+            ++cache.dirtyBlocks;
+        } else {
+            block.dirtyBegin = std::min(block.dirtyBegin, pos);
+            block.dirtyEnd = std::max(block.dirtyEnd, pos + piece);
+        }
+        touch(cache, slot);
+        offset += piece;
+        records += piece;
+        bytes -= piece;
+    }
+}
+
+void writeBack(BlockCache& cache) {
+    try {
+        writeDirtyRuns(cache);
+    } catch (const RuntimeFailure&) {
+        cache.writeBackFailed = true;
+        throw;
+    }
+    cache.writeBackFailed = false;
 }
 
 void zeroFill(BlockCache& cache, uint64_t bytes) {

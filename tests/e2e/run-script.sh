@@ -13,6 +13,7 @@
 #            X and Y may be ranges A-B (every pixel of the rectangle); text after the six
 #            fields says what the pixel shows
 #   any other file: a file of that name must exist in the folder, byte for byte the same.
+# No hidden file (a save's or a load's temporary file) may be left in the folder.
 # Standard output must always be empty. On a failure the folder is kept and named.
 #
 # With a storage, the script runs with its map in memory (as written) or in the work file
@@ -63,6 +64,11 @@ $(diff "$expected/stderr" "$work/.stderr")"
 elif [ -s "$work/.stderr" ]; then
     fail "printed on standard error: $(head -c 400 "$work/.stderr")"
 fi
+# A save's and a load's temporary files are hidden (.NAME.XXXXXX): none may be left behind.
+for file in "$work"/.[!.]* "$work"/..?*; do
+    [ -e "$file" ] || continue
+    case ${file##*/} in .stdout | .stderr | .script) ;; *) fail "${file##*/} was left behind" ;; esac
+done
 if [ -f "$expected/absent" ]; then
     while read -r file; do
         [ -z "$file" ] || [ ! -e "$work/$file" ] || fail "$file exists but should not"

@@ -4,7 +4,9 @@
 // and are skipped where that is not allowed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/Commands.h"
 #include "commands/FrameRate.h"
 #include "desktop/Desktop.h"
 #include "commands/SaveLoad.h"
 #include "files/CArray.h"
+#include "map/Journal.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
@@ -328,6 +332,102 @@ TEST_F(DiskTest, SaveTooLargeForTheDiskFailsAtOnce) {
     writeCArray(pc, ed.map, "map.c", 1, 1, 1);
     EXPECT_EQ(fs::file_size("map.c"), 7u * 39 + 27 + 2 + 32 * 226 + 6);
     fs::current_path(folder);
+}
+
+// Undoing a load in the work file writes the map before it back: one whose records do not
+// fit on the disk any more is 61 before a record is written, and the loaded map stays as it
+// was, for "1" to save. Once there is room, the same undo works.
+TEST_F(DiskTest, UndoOfALoadThatCannotFitFailsAtOnce) {
+    SmallDisk disk(folder / "disk", 64 * 1024);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.whyNot << "); it takes root";
+    writeExport(folder / "small.c", 10, 10);
+    fs::current_path(disk.at);
+    ed.map = Map{};
+    ed.map.mapWidth = ed.map.mapHeight = 60;  // 28,800 bytes of records
+    WorkFile::open(pc, ed.map);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) MapStore::putCell(pc, ed.map, x, y, previousCell(x, y));
+    MapStore::writeBack(pc, ed.map);
+
+    Journals::begin(ed.journal, ActionKind::load);
+    ArrayLayout layout;
+    layout.mode = 0;
+    ASSERT_EQ(checkCArray(pc, (folder / "small.c").string(), layout), ArrayCheck::ok);
+    Journals::keepMapBeforeLoad(pc, ed.map, ed.journal);
+    readCArray(pc, ed.map, (folder / "small.c").string(), layout);
+    Journals::end(ed.journal);
+    auto cells = [&] {
+        std::vector<MapCell> all;
+        for (int y = 0; y < ed.map.mapHeight; ++y)
+            for (int x = 0; x < ed.map.mapWidth; ++x) all.push_back(MapStore::getCell(pc, ed.map, x, y));
+        return all;
+    };
+    const std::vector<MapCell> loaded = cells();
+
+    // The disk fills up: 16 KiB stay free.
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(".", &space), 0);
+    const uint64_t freeBytes = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    ASSERT_GT(freeBytes, 16u * 1024);
+    std::ofstream("filler", std::ios::binary) << std::string(freeBytes - 16 * 1024, 'f');
+
+    int code = 0;
+    try {
+        Journals::undo(pc, ed.map, ed.journal);
+    } catch (const RuntimeFailure& failure) {
+        code = failure.code;
+    }
+    EXPECT_EQ(code, 61);
+    ASSERT_EQ(ed.map.mapWidth, 10);
+    ASSERT_EQ(ed.map.mapHeight, 10);
+    EXPECT_TRUE(cells() == loaded) << "the loaded map is untouched";
+    MapStore::writeBack(pc, ed.map);
+
+    fs::remove("filler");
+    ASSERT_TRUE(Journals::undo(pc, ed.map, ed.journal));
+    ASSERT_EQ(ed.map.mapWidth, 60);
+    int wrong = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (!(MapStore::getCell(pc, ed.map, x, y) == previousCell(x, y))) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    MapStore::writeBack(pc, ed.map);
+    ed.map = Map{};
+    fs::current_path(folder);
+}
+
+// Writes that fail for good (a full disk) while a clear of a map larger than the work
+// file's cache runs: the cache is full of records it cannot write back. "1" still saves the
+// map as it stands, reading what the cache cannot take from the file itself; "3" ends.
+TEST_F(DiskTest, RescueSaveReadsTheMapWhileItsWritesFail) {
+    installRecoveryMenu(ed);
+    ed.map = Map{};
+    ed.map.mapWidth = ed.map.mapHeight = 20;
+    WorkFile::open(pc, ed.map);
+    BlockCaches::setBound(ed.map.workFile, 32 * 8, 4);  // 4 blocks of 32 cells, of 13
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) MapStore::putCell(pc, ed.map, x, y, previousCell(x, y));
+    MapStore::writeBack(pc, ed.map);
+    // From here on the work file can be read but not written.
+    const int readOnly = ::open(WorkFile::fileName, O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    ASSERT_GE(::dup2(readOnly, ed.map.workFile.file.fd), 0);
+    ::close(readOnly);
+
+    const MapCell fill{5, 0, 1, 99};
+    ed.controls.leftBrush = Brush{5, 0, 1, 99};
+    type("y\r" "1" "0\rrescue.c\r" "3");
+    EXPECT_THROW(clearMap(ed), ProgramEnd);
+    EXPECT_EQ(menuCodes.size(), 2u) << "the menu, and once more after the save";
+
+    // The cells the clear had put into the cache (4 blocks of it), then the map as it was.
+    Map expected;
+    expected.mapWidth = expected.mapHeight = 20;
+    MapStore::allocate(expected, 20, 20);
+    for (int i = 0; i < 400; ++i)
+        MapStore::putCell(pc, expected, i % 20, i / 20, i < 4 * 32 ? fill : previousCell(i % 20, i / 20));
+    writeCArray(pc, expected, "expected.c", 0, 0, 0);
+    EXPECT_EQ(fileText("rescue.c"), fileText("expected.c"));
 }
 
 // SIGINT, SIGTERM or SIGHUP in the middle of a save, or of a load into the work file, end
