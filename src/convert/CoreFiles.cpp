@@ -19,12 +19,14 @@ namespace {
 
 // Every cell the core reads or writes passes a checkpoint, which calls the host's poll.
 void countCell(Machine& pc) { Progress::advance(static_cast<ProgressBar*>(pc.host.context), 1); }
+void countCells(Machine& pc, uint64_t cells) { Progress::advance(static_cast<ProgressBar*>(pc.host.context), cells); }
 
 std::unique_ptr<Machine> quietMachine(ProgressBar* progress) {
     auto pc = std::make_unique<Machine>();
     Host host;
     host.context = progress;
     host.poll = progress != nullptr ? countCell : nullptr;
+    host.cellsPassed = progress != nullptr ? countCells : nullptr;
     resetMachine(*pc, host);
     return pc;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "files/NumberText.h"
 #include "map/MapStore.h"
@@ -53,11 +54,17 @@ std::string lineNumber(int value) {
 // "0x", the four digits of hexText, ",". The digits come straight from the entry's four
 // nibbles, which gives the same characters as the conversion through the bit patterns
 // without building strings for every cell.
-void appendEntry(std::string& line, uint16_t entry) {
+constexpr size_t entryChars = 7;
+char* putEntry(char* out, uint16_t entry) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    const char text[7] = {'0', 'x', digits[entry >> 12], digits[(entry >> 8) & 15], digits[(entry >> 4) & 15],
-                          digits[entry & 15], ','};
-    line.append(text, sizeof text);
+    out[0] = '0';
+    out[1] = 'x';
+    out[2] = digits[entry >> 12];
+    out[3] = digits[(entry >> 8) & 15];
+    out[4] = digits[(entry >> 4) & 15];
+    out[5] = digits[entry & 15];
+    out[6] = ',';
+    return out + entryChars;
 }
 
 void showProgress(Machine& pc, double percent) {
@@ -73,11 +80,13 @@ uint16_t entryOf(const MapCell& cell, int64_t& carried) {
 
 void writeRows(Machine& pc, Map& map, TextFile& file, int64_t& carried) {
     const int width = map.mapWidth, height = map.mapHeight;
-    std::string line;
-    line.reserve(static_cast<size_t>(std::max(width, 0)) * 7);
+    // Every line of a row has the same length: it is written over in place.
+    std::string line(static_cast<size_t>(std::max(width, 0)) * entryChars, ' ');
+    std::vector<MapCell> row(static_cast<size_t>(std::max(width, 0)));
     for (int y = 0; y < height; ++y) {
-        line.clear();
-        for (int x = 0; x < width; ++x) appendEntry(line, entryOf(MapStore::getCell(pc, map, x, y), carried));
+        MapStore::getRow(pc, map, 0, y, width, row.data());
+        char* out = line.data();
+        for (const MapCell& cell : row) out = putEntry(out, entryOf(cell, carried));
         DosFile::writeLine(pc, file, line);
         showProgress(pc, 100.0 * y / height);
     }
@@ -88,16 +97,17 @@ void writeRows(Machine& pc, Map& map, TextFile& file, int64_t& carried) {
 void writeSections(Machine& pc, Map& map, TextFile& file, int sectionsX, int sectionsY, int64_t& carried) {
     const int width = map.mapWidth, height = map.mapHeight;
     const int64_t mapCells = static_cast<int64_t>(width) * height;
-    std::string line;
-    line.reserve(sectionSize * 7);
+    std::string line(sectionSize * entryChars, ' ');
+    MapCell row[sectionSize];
     for (int sy = 0; sy < sectionsY; ++sy) {
         for (int sx = 0; sx < sectionsX; ++sx) {
             for (int y = sectionSize * sy; y < sectionSize * (sy + 1); ++y) {
-                line.clear();
-                for (int x = sectionSize * sx; x < sectionSize * (sx + 1); ++x) {
-                    const bool inside = x < width && y < height;
-                    appendEntry(line, inside ? entryOf(MapStore::getCell(pc, map, x, y), carried) : 0);
-                }
+                // The part of the section's row inside the map, read as one run.
+                const int left = sectionSize * sx;
+                const int inside = y < height ? std::clamp(width - left, 0, sectionSize) : 0;
+                MapStore::getRow(pc, map, left, y, inside, row);
+                char* out = line.data();
+                for (int i = 0; i < sectionSize; ++i) out = putEntry(out, i < inside ? entryOf(row[i], carried) : 0);
                 DosFile::writeLine(pc, file, line);
             }
         }

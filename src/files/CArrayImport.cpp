@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "files/NumberText.h"
 #include "map/MapStore.h"
@@ -82,9 +83,17 @@ void showProgress(Machine& pc, double percent) {
     Console::print(pc, "Loading " + Console::numberText(roundHalfEven(percent)) + "% complete");
 }
 
+// In the work file a row's entries are read first and its cells put as one run, where that
+// is the same as putting each after its entry.
 void storeRows(Machine& pc, Map& map, TextFile& file, const ArrayLayout& layout) {
+    std::vector<MapCell> row(static_cast<size_t>(std::max(layout.width, 0)));
     for (int y = 0; y < layout.height; ++y) {
-        for (int x = 0; x < layout.width; ++x) MapStore::putCell(pc, map, x, y, decodeEntry(readEntry(pc, file)));
+        if (layout.width > 0 && MapStore::rowsPassReading(pc, map, layout.width)) {
+            for (MapCell& cell : row) cell = decodeEntry(readEntry(pc, file));
+            MapStore::putRow(pc, map, 0, y, layout.width, row.data());
+        } else {
+            for (int x = 0; x < layout.width; ++x) MapStore::putCell(pc, map, x, y, decodeEntry(readEntry(pc, file)));
+        }
         showProgress(pc, 100.0 * y / layout.height);
     }
 }

@@ -1,5 +1,8 @@
 #include "files/MapFile.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "map/MapStore.h"
 #include "pc/Console.h"
 #include "pc/Failure.h"
@@ -35,7 +38,14 @@ void readMapHeader(Machine& pc, Map& map, Tileset& tileset, const std::string& f
 }
 
 void readMapCells(Machine& pc, Map& map, TextFile& file) {
+    std::vector<MapCell> row(static_cast<size_t>(std::max<int>(map.mapWidth, 0)));
     for (int y = 0; y < map.mapHeight; ++y) {
+        // In the work file a row's numbers are read first and its cells put as one run.
+        if (map.mapWidth > 0 && MapStore::rowsPassReading(pc, map, map.mapWidth)) {
+            for (MapCell& cell : row) cell = MapCell{0, 0, 0, readNumber(pc, file)};
+            MapStore::putRow(pc, map, 0, y, map.mapWidth, row.data());
+            continue;
+        }
         for (int x = 0; x < map.mapWidth; ++x) {
             MapCell cell;
             cell.tile = readNumber(pc, file);

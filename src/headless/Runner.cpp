@@ -104,6 +104,10 @@ void takeSteps(ScriptRun& run, Machine& pc, Point point) {
 
 void onPoll(Machine& pc) { takeSteps(runOf(pc), pc, Point::checkpoint); }
 
+// A run of cells passes one checkpoint: the steps that could be taken were taken there, and
+// nothing the run does releases a held one.
+void onCellsPassed(Machine&, uint64_t) {}
+
 void onWaitInput(Machine& pc) {
     ScriptRun& run = runOf(pc);
     // Each pass is one more moment of the same wait: the holds that a wait for input ends
@@ -157,6 +161,7 @@ Host host(ScriptRun& run) {
     host.frameBegin = onFrameBegin;
     host.beforeClear = onBeforeClear;
     host.poll = onPoll;
+    host.cellsPassed = onCellsPassed;
     host.freeMemoryBytes = onFreeMemory;
     host.errorLine = onErrorLine;
     return host;

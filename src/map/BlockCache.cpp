@@ -194,13 +194,13 @@ uint32_t readIn(BlockCache& cache, uint64_t index) {
     return taken[index - first];
 }
 
-// One record straight from the file, past its end zero; the cache is not touched.
-void readUncached(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
+// Bytes straight from the file, past its end zero; the cache is not touched.
+void readUncached(BlockCache& cache, uint64_t offset, uint8_t* bytes, size_t count = 8) {
     if (offset >= cache.fileBytes) {
-        std::memset(record, 0, 8);
+        std::memset(bytes, 0, count);
         return;
     }
-    iovec part{record, 8};
+    iovec part{bytes, count};
     readVector(cache, offset, &part, 1);
 }
 
@@ -384,6 +384,74 @@ void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
         block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
     }
     touch(cache, slot);
+}
+
+void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t bytes) {
+    while (bytes > 0) {
+        const uint64_t index = offset >> cache.blockShift;
+        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
+        uint32_t slot = findSlot(cache, index);
+        if (slot == noSlot) {
+            // As for one record: a block that cannot be taken in is read from the file alone.
+            bool uncached = cache.writeBackFailed && takingNeedsWriteBack(cache);
+            if (!uncached) {
+                try {
+                    slot = readIn(cache, index);
+                } catch (const RuntimeFailure&) {
+                    uncached = true;
+                }
+            }
+            if (uncached) {
+                readUncached(cache, offset, records, piece);
+                offset += piece;
+                records += piece;
+                bytes -= piece;
+                continue;
+            }
+        }
+        CachedBlock& block = cache.slots[slot];
+        if (!block.fetched && (pos < block.dirtyBegin || pos + piece > block.dirtyEnd)) fetch(cache, block);
+        std::memcpy(records, block.bytes.get() + pos, piece);
+        touch(cache, slot);
+        offset += piece;
+        records += piece;
+        bytes -= piece;
+    }
+}
+
+void writeSpan(BlockCache& cache, uint64_t offset, const uint8_t* records, uint64_t bytes) {
+    while (bytes > 0) {
+        const uint64_t index = offset >> cache.blockShift;
+        const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+        const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
+        uint32_t slot = findSlot(cache, index);
+        if (slot == noSlot) {
+            slot = takeSlot(cache);
+            const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
+            if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
+            install(cache, slot, index, pastEnd);
+            cache.lastMiss = index;
+        }
+        CachedBlock& block = cache.slots[slot];
+        const bool dirty = isDirty(block);
+        // An unfetched block keeps one contiguous written range: a run apart from it needs
+        // the file's bytes between them first.
+        if (!block.fetched && dirty && (pos + piece < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
+        std::memcpy(block.bytes.get() + pos, records, piece);
+        if (!dirty) {
+            block.dirtyBegin = pos;
+            block.dirtyEnd = pos + piece;
+            ++cache.dirtyBlocks;
+        } else {
+            block.dirtyBegin = std::min(block.dirtyBegin, pos);
+            block.dirtyEnd = std::max(block.dirtyEnd, pos + piece);
+        }
+        touch(cache, slot);
+        offset += piece;
+        records += piece;
+        bytes -= piece;
+    }
 }
 
 void writeBack(BlockCache& cache) {

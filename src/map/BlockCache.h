@@ -120,6 +120,43 @@ inline void read(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
 inline void write(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
     if (!writeHit(cache, offset, record)) writeMissed(cache, offset, record);
 }
+// The `bytes` bytes at `offset` (both multiples of 8), a run of records that may cross
+// blocks, copied as `read` would copy them record by record. A failing transfer throws
+// with the blocks before it copied; repeating the call repeats the whole run.
+void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t bytes);
+// Replaces the `bytes` bytes at `offset` in the cache, as `write` would record by record.
+// A failing transfer throws with the blocks before it written; writing the same run again
+// repeats it.
+void writeSpan(BlockCache& cache, uint64_t offset, const uint8_t* records, uint64_t bytes);
+// True, with the bytes copied, when the whole run lies in the block used last or a recent
+// one that holds the file's bytes; false, with nothing done, otherwise. Never a transfer.
+inline bool readSpanHit(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t bytes) {
+    const uint64_t index = offset >> cache.blockShift;
+    if (((offset + bytes - 1) >> cache.blockShift) != index) return false;
+    const uint32_t slot = recentSlot(cache, index);
+    if (slot == UINT32_MAX || !cache.slots[slot].fetched) return false;
+    std::memcpy(records, cache.slots[slot].bytes.get() + (offset & (cache.blockBytes - 1)), bytes);
+    cache.slots[slot].lastUse = ++cache.useClock;
+    return true;
+}
+// The same for a write into a recent block whose written bytes the run extends or touches,
+// or that holds the file's bytes.
+inline bool writeSpanHit(BlockCache& cache, uint64_t offset, const uint8_t* records, uint64_t bytes) {
+    const uint64_t index = offset >> cache.blockShift;
+    if (((offset + bytes - 1) >> cache.blockShift) != index) return false;
+    const uint32_t slot = recentSlot(cache, index);
+    if (slot == UINT32_MAX) return false;
+    CachedBlock& block = cache.slots[slot];
+    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
+    const uint32_t end = pos + static_cast<uint32_t>(bytes);
+    if (block.dirtyEnd <= block.dirtyBegin || !(block.fetched || (end >= block.dirtyBegin && pos <= block.dirtyEnd)))
+        return false;
+    std::memcpy(block.bytes.get() + pos, records, bytes);
+    block.dirtyBegin = std::min(block.dirtyBegin, pos);
+    block.dirtyEnd = std::max(block.dirtyEnd, end);
+    block.lastUse = ++cache.useClock;
+    return true;
+}
 // Writes every written byte to the file, in runs of neighbouring blocks. Cheap when nothing
 // was written.
 void writeBack(BlockCache& cache);

@@ -169,6 +169,33 @@ bool exchangeMap(Machine& pc, Map& map, Journal& journal, size_t index) {
     return kept;
 }
 
+// Room for one more change in the open action: the list grows by doubling, up to what the
+// limit leaves beside the rest of the action. False, with the action abandoned, when there
+// is none.
+bool roomForChange(Journal& journal) {
+    std::vector<CellChange>& changes = journal.pending.changes;
+    if (changes.size() < changes.capacity()) return true;
+    const uint64_t fixed = bytesOf(journal.pending) - changes.capacity() * sizeof(CellChange);
+    const uint64_t largest = journal.limitBytes > fixed ? (journal.limitBytes - fixed) / sizeof(CellChange) : 0;
+    const uint64_t wanted = std::min<uint64_t>(std::max<uint64_t>(64, 2 * changes.capacity()), largest);
+    if (wanted <= changes.size() || !makeRoom(journal, fixed + wanted * sizeof(CellChange))) {
+        tooLarge(journal);
+        return false;
+    }
+    try {
+        std::vector<CellChange> larger;
+        larger.reserve(wanted);
+        larger.insert(larger.end(), changes.begin(), changes.end());
+        journal.heldBytes -= bytesOf(journal.pending);
+        changes.swap(larger);
+        journal.heldBytes += bytesOf(journal.pending);
+    } catch (const std::bad_alloc&) {
+        tooLarge(journal);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace Journals {
@@ -215,30 +242,32 @@ void end(Journal& journal) {
 }
 
 void noteChange(Journal& journal, int x, int y, const MapCell& before, const MapCell& after) {
-    if (!recording(journal) || before == after) return;
+    if (!recording(journal) || before == after || !roomForChange(journal)) return;
+    journal.pending.changes.push_back(CellChange{static_cast<int16_t>(x), static_cast<int16_t>(y), before, after});
+}
+
+void noteRow(Journal& journal, int x, int y, int count, const MapCell* before, const MapCell* after, bool leftward) {
+    if (!recording(journal)) return;
     std::vector<CellChange>& changes = journal.pending.changes;
-    if (changes.size() == changes.capacity()) {
-        // The list grows by doubling, up to what the limit leaves beside the rest of the action.
-        const uint64_t fixed = bytesOf(journal.pending) - changes.capacity() * sizeof(CellChange);
-        const uint64_t largest = journal.limitBytes > fixed ? (journal.limitBytes - fixed) / sizeof(CellChange) : 0;
-        const uint64_t wanted = std::min<uint64_t>(std::max<uint64_t>(64, 2 * changes.capacity()), largest);
-        if (wanted <= changes.size() || !makeRoom(journal, fixed + wanted * sizeof(CellChange))) {
-            tooLarge(journal);
-            return;
-        }
+    for (int k = 0; k < count; ++k) {
+        const int i = leftward ? count - 1 - k : k;
+        if (before[i] == after[i]) continue;
+        if (changes.size() == changes.capacity() && !roomForChange(journal)) return;
+        changes.push_back(CellChange{static_cast<int16_t>(x + i), static_cast<int16_t>(y), before[i], after[i]});
+    }
+}
+
+void putRow(Machine& pc, Map& map, Journal& journal, int x, int y, int count, const MapCell* cells, bool leftward) {
+    if (recording(journal)) {
+        journal.oldRow.resize(static_cast<size_t>(std::max(count, 0)));
         try {
-            std::vector<CellChange> larger;
-            larger.reserve(wanted);
-            larger.insert(larger.end(), changes.begin(), changes.end());
-            journal.heldBytes -= bytesOf(journal.pending);
-            changes.swap(larger);
-            journal.heldBytes += bytesOf(journal.pending);
-        } catch (const std::bad_alloc&) {
-            tooLarge(journal);
-            return;
+            MapStore::peekRow(map, x, y, count, journal.oldRow.data());
+            noteRow(journal, x, y, count, journal.oldRow.data(), cells, leftward);
+        } catch (const RuntimeFailure&) {
+            unreadable(journal);
         }
     }
-    changes.push_back(CellChange{static_cast<int16_t>(x), static_cast<int16_t>(y), before, after});
+    MapStore::putRow(pc, map, x, y, count, cells);
 }
 
 void putCell(Machine& pc, Map& map, Journal& journal, int x, int y, const MapCell& cell) {

@@ -53,6 +53,9 @@ struct Journal {
     bool abandoned = false;                // too large or unreadable: it records no more
     JournalAction pending;
 
+    // Scratch for the old contents of a row that putRow reads; no record, so not counted.
+    std::vector<MapCell> oldRow;
+
     // Why the last action cannot be undone ("U is larger than the undo limit"), empty when it
     // can or when nothing has been done; for the status description.
     std::string notUndoable;
@@ -77,6 +80,11 @@ void noteChange(Journal& journal, int x, int y, const MapCell& before, const Map
 // the counted transfers; a read that fails leaves the action unrecorded), then the cell is
 // written with MapStore::putCell.
 void putCell(Machine& pc, Map& map, Journal& journal, int x, int y, const MapCell& cell);
+// The same for the `count` cells from (x, y) on, with one call: the changes are recorded
+// in the order of x, or from the right end when `leftward` (a sweep that writes the row
+// from its right end), as putCell cell by cell would record them.
+void noteRow(Journal& journal, int x, int y, int count, const MapCell* before, const MapCell* after, bool leftward);
+void putRow(Machine& pc, Map& map, Journal& journal, int x, int y, int count, const MapCell* cells, bool leftward);
 // A load is about to change the map: the whole map and its size are kept, read outside the
 // counted transfers, unless the open action keeps one already (a load repeated after a
 // failure keeps the map from before its first try).

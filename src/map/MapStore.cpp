@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,59 @@ MapCell decodeRecord(const uint8_t record[8]) {
     }
     auto field = [&](int i) { return static_cast<int16_t>(record[2 * i] | record[2 * i + 1] << 8); };
     return MapCell{field(0), field(1), field(2), field(3)};
+}
+
+// Row transfers work on the cells' own memory, which on a little-endian machine is their
+// records; elsewhere the fields are turned in place.
+uint8_t* recordsOf(MapCell* cells) { return reinterpret_cast<uint8_t*>(cells); }
+
+void decodeRecords(MapCell* cells, int count) {
+    if constexpr (std::endian::native != std::endian::little)
+        for (int i = 0; i < count; ++i) cells[i] = decodeRecord(recordsOf(cells + i));
+}
+
+// The records of a run of cells, for a write: the cells' own memory where it is the
+// records, else a copy encoded field by field.
+struct EncodedRecords {
+    std::unique_ptr<uint8_t[]> copy;
+    const uint8_t* bytes = nullptr;
+    EncodedRecords(const MapCell* cells, int count) {
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes = reinterpret_cast<const uint8_t*>(cells);
+        } else {
+            copy = std::make_unique<uint8_t[]>(8 * static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) encodeRecord(cells[i], copy.get() + 8 * i);
+            bytes = copy.get();
+        }
+    }
+};
+
+// The transfers of `kind` that pass before an injected one fails; INT_MAX when none is
+// injected.
+int failureAhead(const Machine& pc, FailKind kind) {
+    const InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
+    return injected.remaining > 0 ? std::max(injected.passing, 0) : INT_MAX;
+}
+
+// A checkpoint, then whether `count` transfers of `kind` may go as one run; if so they are
+// counted as passed.
+bool rowPasses(Machine& pc, FailKind kind, int count) {
+    checkpoint(pc);
+    if (failureAhead(pc, kind) < count) return false;
+    InjectedFailure& injected = pc.injected[static_cast<int>(kind)];
+    if (injected.remaining > 0) injected.passing -= count;
+    return true;
+}
+
+// The cells of a run beyond its one checkpoint: told to a host that counts cells, or, for
+// a host that polls without counting, a checkpoint each, as cell by cell.
+void passCells(Machine& pc, int count) {
+    if (count <= 1) return;
+    if (pc.host.cellsPassed != nullptr) {
+        pc.host.cellsPassed(pc, static_cast<uint64_t>(count - 1));
+    } else if (pc.host.poll != nullptr) {
+        for (int i = 1; i < count; ++i) checkpoint(pc);
+    }
 }
 
 uint64_t memoryIndex(const Map& map, int x, int y) {
@@ -92,6 +146,80 @@ void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell) {
             BlockCaches::write(map.workFile, offset, record);
         });
     }
+}
+
+void getRow(Machine& pc, Map& map, int x, int y, int count, MapCell* cells) {
+    if (count <= 0) return;
+    if (!map.fileMode) {
+        checkpoint(pc);
+        passCells(pc, count);
+        std::memcpy(cells, &map.cells[memoryIndex(map, x, y)], sizeof(MapCell) * static_cast<size_t>(count));
+        return;
+    }
+    if (!rowPasses(pc, FailKind::workRead, count)) {
+        for (int i = 0; i < count; ++i) cells[i] = getCell(pc, map, x + i, y);
+        return;
+    }
+    passCells(pc, count);
+    uint8_t* records = recordsOf(cells);
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    const uint64_t bytes = 8 * static_cast<uint64_t>(count);
+    if (!BlockCaches::readSpanHit(map.workFile, offset, records, bytes)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            BlockCaches::readSpan(map.workFile, offset, records, bytes);
+        });
+    }
+    decodeRecords(cells, count);
+}
+
+void putRow(Machine& pc, Map& map, int x, int y, int count, const MapCell* cells) {
+    if (count <= 0) return;
+    if (!map.fileMode) {
+        checkpoint(pc);
+        passCells(pc, count);
+        std::memcpy(&map.cells[memoryIndex(map, x, y)], cells, sizeof(MapCell) * static_cast<size_t>(count));
+        return;
+    }
+    if (!rowPasses(pc, FailKind::workWrite, count)) {
+        for (int i = 0; i < count; ++i) putCell(pc, map, x + i, y, cells[i]);
+        return;
+    }
+    passCells(pc, count);
+    const EncodedRecords encoded(cells, count);
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    const uint64_t bytes = 8 * static_cast<uint64_t>(count);
+    if (!BlockCaches::writeSpanHit(map.workFile, offset, encoded.bytes, bytes)) {
+        Retry::run(pc, [&] {
+            const DosFile::Concerning concern(pc, map.workFile.file.name);
+            BlockCaches::writeSpan(map.workFile, offset, encoded.bytes, bytes);
+        });
+    }
+}
+
+void peekRow(Map& map, int x, int y, int count, MapCell* cells) {
+    if (count <= 0) return;
+    if (!map.fileMode) {
+        std::memcpy(cells, &map.cells[memoryIndex(map, x, y)], sizeof(MapCell) * static_cast<size_t>(count));
+        return;
+    }
+    const uint64_t offset = WorkFile::cellOffset(map, x, y);
+    const uint64_t bytes = 8 * static_cast<uint64_t>(count);
+    uint8_t* records = recordsOf(cells);
+    if (!BlockCaches::readSpanHit(map.workFile, offset, records, bytes))
+        BlockCaches::readSpan(map.workFile, offset, records, bytes);
+    decodeRecords(cells, count);
+}
+
+bool rowsPass(Machine& pc, const Map& map, int reads, int writes) {
+    checkpoint(pc);
+    return !map.fileMode || (failureAhead(pc, FailKind::workRead) >= reads && failureAhead(pc, FailKind::workWrite) >= writes);
+}
+
+bool rowsPassReading(Machine& pc, const Map& map, int writes) {
+    checkpoint(pc);
+    return map.fileMode && pc.injected[static_cast<int>(FailKind::read)].remaining <= 0 &&
+           failureAhead(pc, FailKind::workWrite) >= writes;
 }
 
 void writeBack(Machine& pc, Map& map) {

@@ -40,6 +40,28 @@ MapCell peekCell(Map& map, int x, int y);
 // Replaces the whole cell at (x, y), a step; in file mode its record reaches the work file
 // at the next writeBack. One cell transfer of kind workWrite.
 void putCell(Machine& pc, Map& map, int x, int y, const MapCell& cell);
+// The `count` cells (x, y) .. (x + count - 1, y) into `cells`: what count calls of getCell
+// from left to right give, with one checkpoint and one step for the run. The run counts
+// `count` transfers toward the injected failures of kind workRead; when one of them would
+// fail, the cells are read one by one with getCell, so the failure comes at the same cell.
+// Callers pass 0 <= x, x + count <= W, 0 <= y < H.
+void getRow(Machine& pc, Map& map, int x, int y, int count, MapCell* cells);
+// Replaces the `count` cells from (x, y) on with `cells`, as count calls of putCell would,
+// with one checkpoint and one step for the run; injected failures of kind workWrite are
+// counted as getRow counts its own.
+void putRow(Machine& pc, Map& map, int x, int y, int count, const MapCell* cells);
+// The run of cells read for the undo journal, as peekCell reads each.
+void peekRow(Map& map, int x, int y, int count, MapCell* cells);
+// A checkpoint; then true when rows of `reads` and `writes` cell transfers may be taken
+// whole: in memory, or when no injected failure of kind workRead or workWrite would come
+// within them. A sweep that interleaves reads and writes cell by cell asks before each
+// row, and otherwise takes the row cell by cell, so that a failure finds the map as it
+// would have been.
+bool rowsPass(Machine& pc, const Map& map, int reads, int writes);
+// The same for a reading of a text file that puts a row of `writes` cells after its items:
+// in file mode, with no injected failure of kind read or within the row's writes. In memory
+// a cell costs too little for a row to gain, and the reading keeps its order.
+bool rowsPassReading(Machine& pc, const Map& map, int writes);
 // In file mode, writes the cells put since the last write-back to the work file, a step;
 // called at the end of every action that may have put cells, so that a failing write shows
 // the menu right after the action that caused it.

@@ -31,6 +31,10 @@ struct Host {
     void (*beforeClear)(Machine&) = nullptr;
     // A checkpoint between program steps: the front-end may handle its own events here.
     void (*poll)(Machine&) = nullptr;
+    // A run of map cells passed one checkpoint for all of them, `cells` more than that one.
+    // Without it a front-end that polls gets a checkpoint for each cell, as one cell at a
+    // time would give it.
+    void (*cellsPassed)(Machine&, uint64_t cells) = nullptr;
     // Start-up chooses where the map lives: the bytes of memory free for arrays.
     uint64_t (*freeMemoryBytes)(Machine&) = nullptr;
     // The program ends on a message that whoever started it must see (standard error).

@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <deque>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -20,6 +22,7 @@
 #include "commands/SaveLoad.h"
 #include "desktop/Desktop.h"
 #include "map/BlockCache.h"
+#include "map/Journal.h"
 #include "map/MapStore.h"
 #include "pc/Failure.h"
 #include "pc/Keyboard.h"
@@ -117,6 +120,40 @@ TEST_F(BlockCacheTest, AgreesWithOneTransferPerRecordAndKeepsItsBound) {
     EXPECT_EQ(fileBytes("work.dat"), model.bytes);
 }
 
+// Runs of records that start anywhere in a block and cross up to three blocks, read and
+// written over a file that starts with bytes of its own, with a cache of 4 blocks: every run
+// reads the model's bytes and the file becomes the model.
+TEST_F(BlockCacheTest, RunsAcrossBlocksAgreeWithOneTransferPerRecord) {
+    FileModel model;
+    model.bytes.assign(1000, 0x5A);
+    std::ofstream("work.dat", std::ios::binary).write(reinterpret_cast<const char*>(model.bytes.data()), 1000);
+    Machine pc;
+    resetMachine(pc, Host{});
+    BlockCache cache = BlockCaches::open(pc, "work.dat");
+    BlockCaches::setBound(cache, 64, 4);
+
+    std::mt19937 random(15);
+    for (int step = 1; step <= 3000; ++step) {
+        const uint64_t first = random() % 600, count = 1 + random() % 24;  // up to 192 bytes
+        std::vector<uint8_t> want(8 * count), got(8 * count);
+        for (uint64_t i = 0; i < count; ++i) model.read(8 * (first + i), want.data() + 8 * i);
+        if (!BlockCaches::readSpanHit(cache, 8 * first, got.data(), got.size()))
+            BlockCaches::readSpan(cache, 8 * first, got.data(), got.size());
+        ASSERT_EQ(want, got) << "records " << first << "+" << count << " at step " << step;
+        if (random() % 2 == 0) {
+            for (uint8_t& b : want) b = static_cast<uint8_t>(random());
+            for (uint64_t i = 0; i < count; ++i) model.write(8 * (first + i), want.data() + 8 * i);
+            if (!BlockCaches::writeSpanHit(cache, 8 * first, want.data(), want.size()))
+                BlockCaches::writeSpan(cache, 8 * first, want.data(), want.size());
+        }
+        ASSERT_LE(cache.heldBytes, 4u * 64u) << "step " << step;
+        if (step % 300 == 0) {
+            BlockCaches::writeBack(cache);
+            ASSERT_EQ(fileBytes("work.dat"), model.bytes) << "after step " << step;
+        }
+    }
+}
+
 // A sweep that only writes reads nothing, and its write-backs are runs of whole blocks.
 TEST_F(BlockCacheTest, AWritingSweepIsAFewLargeWrites) {
     Machine pc;
@@ -157,6 +194,8 @@ struct TypingHost {
     int badMode = O_WRONLY;
     int savedFd = -1;
     int menusShown = 0;
+    Map* shownMap = nullptr;            // when set, its cells are kept as the menu shows
+    std::vector<MapCell> mapAtMenu;
     rlimit sizeLimit{};
     bool limitSet = false;
 };
@@ -177,6 +216,12 @@ void typeNext(Machine& pc) {
     const bool menuWaits = std::memcmp(pc.textCells[19], "Error :", 7) == 0 && pc.textCells[24][0] == ':';
     if (menuWaits) {
         ++host.menusShown;
+        if (host.shownMap != nullptr) {
+            host.mapAtMenu.clear();
+            for (int y = 0; y < host.shownMap->mapHeight; ++y)
+                for (int x = 0; x < host.shownMap->mapWidth; ++x)
+                    host.mapAtMenu.push_back(MapStore::peekCell(*host.shownMap, x, y));
+        }
         if (host.savedFd >= 0) {
             ::dup2(host.savedFd, host.cache->file.fd);
             ::close(host.savedFd);
@@ -309,6 +354,133 @@ TEST_F(SweepTest, AFullDiskDuringAWriteBackIsRepeatedByResume) {
     sweep();
     EXPECT_EQ(exported(), faultFree);
     EXPECT_EQ(fileBytes(WorkFile::fileName), faultFreeFile);
+}
+
+// A whole-map command takes a row in one transfer, but a failure injected inside a row
+// must find the map as the cell-by-cell sweep leaves it: the cells written before the
+// failing transfer, and no other. Each case names the transfers in the order of that
+// sweep; the menu's map is compared with the fault-free result of the writes before the
+// failure, "2" must end at the fault-free map, and the journal must hold the changes in
+// the sweep's order. A 7 x 5 map, blocks of 4 cells: rows cross blocks.
+struct Transfer {
+    bool write = false;
+    int x = 0, y = 0;
+};
+
+TEST_F(SweepTest, AFailureInsideARowFindsTheMapAsCellByCell) {
+    constexpr int w = 7, h = 5;
+    auto initial = [](int x, int y) {
+        return MapCell{static_cast<int16_t>(x), static_cast<int16_t>(y & 1), 0, static_cast<int16_t>((3 * x + y) % 4)};
+    };
+    auto order = [&](std::function<void(int, int, int, int)> each, bool rowsDown, bool cellsLeftward) {
+        for (int k = 0; k < h; ++k)
+            for (int i = 0; i < w; ++i) each(i, k, cellsLeftward ? w - 1 - i : i, rowsDown ? h - 1 - k : k);
+    };
+    struct Case {
+        const char* name;
+        const char* keys;
+        std::function<std::vector<Transfer>()> transfers;
+    };
+    // The source of each written cell is read just before it, where it has one.
+    auto shift = [&](int dx, int dy) {
+        std::vector<Transfer> list;
+        order([&](int, int, int x, int y) {
+            if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) list.push_back({false, x + dx, y + dy});
+            list.push_back({true, x, y});
+        }, dy < 0, dx < 0);
+        return list;
+    };
+    const std::vector<Case> cases = {
+        {"shift up", "1\r", [&] { return shift(0, 1); }},
+        {"shift down", "2\r", [&] { return shift(0, -1); }},
+        {"shift left", "3\r", [&] { return shift(1, 0); }},
+        {"shift right", "4\r", [&] { return shift(-1, 0); }},
+        {"replace tile 1", "y\r", [&] {
+             std::vector<Transfer> list;
+             order([&](int, int, int x, int y) {
+                 list.push_back({false, x, y});
+                 if (initial(x, y).tile == 1) list.push_back({true, x, y});
+             }, false, false);
+             return list;
+         }},
+        {"clear", "y\r", [&] {
+             std::vector<Transfer> list;
+             order([&](int, int, int x, int y) { list.push_back({true, x, y}); }, false, false);
+             return list;
+         }},
+    };
+    auto run = [&](const Case& c, InjectedFailure read, InjectedFailure write) {
+        ed.map = Map{};
+        fs::remove(WorkFile::fileName);
+        ed.map.mapWidth = w;
+        ed.map.mapHeight = h;
+        WorkFile::open(pc, ed.map);
+        BlockCaches::setBound(ed.map.workFile, 4 * 8, 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) MapStore::putCell(pc, ed.map, x, y, initial(x, y));
+        MapStore::writeBack(pc, ed.map);
+        pc.injected[static_cast<int>(FailKind::workRead)] = read;
+        pc.injected[static_cast<int>(FailKind::workWrite)] = write;
+        ed.controls.leftBrush = Brush{9, 0, 1, 1};
+        ed.controls.rightBrush = Brush{3, 1, 1, 7};
+        Journals::setLimit(ed.journal, 0);
+        Journals::setLimit(ed.journal, defaultJournalLimitBytes);
+        type(c.keys);
+        const std::string name = c.name;
+        if (name.rfind("shift", 0) == 0) shiftMap(ed);
+        else if (name == "clear") clearMap(ed);
+        else replaceTile(ed);
+        MapStore::writeBack(pc, ed.map);
+    };
+    auto cells = [&] {
+        std::vector<MapCell> all;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) all.push_back(MapStore::peekCell(ed.map, x, y));
+        return all;
+    };
+
+    typing.shownMap = &ed.map;
+    for (const Case& c : cases) {
+        typing.menusShown = 0;
+        run(c, {}, {});
+        ASSERT_EQ(typing.menusShown, 0);
+        const std::vector<MapCell> faultFree = cells();
+        const std::vector<Transfer> transfers = c.transfers();
+        std::vector<std::pair<int, int>> changed;
+        for (const Transfer& t : transfers)
+            if (t.write && faultFree[t.y * w + t.x] != initial(t.x, t.y)) changed.push_back({t.x, t.y});
+        ASSERT_FALSE(ed.journal.actions.empty()) << c.name;
+        std::vector<std::pair<int, int>> recorded;
+        for (const CellChange& change : ed.journal.actions.back().changes) recorded.push_back({change.x, change.y});
+        EXPECT_EQ(recorded, changed) << c.name << ": the journal's records in the sweep's order";
+
+        for (const bool write : {false, true}) {
+            const int count = static_cast<int>(std::count_if(transfers.begin(), transfers.end(),
+                                                             [&](const Transfer& t) { return t.write == write; }));
+            for (const int passing : {0, 3, 6, 7, 12, 20, count - 1}) {
+                if (passing < 0 || passing >= count) continue;
+                SCOPED_TRACE(std::string(c.name) + (write ? ", write " : ", read ") + std::to_string(passing) +
+                             " passes");
+                typing.menusShown = 0;
+                const InjectedFailure failing{1, 57, passing};
+                run(c, write ? InjectedFailure{} : failing, write ? failing : InjectedFailure{});
+                EXPECT_EQ(typing.menusShown, 1);
+                // The map at the menu: the writes before the failing transfer, done.
+                std::vector<MapCell> expected;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) expected.push_back(initial(x, y));
+                int seen = 0;
+                for (const Transfer& t : transfers) {
+                    if (t.write == write && seen++ == passing) break;
+                    if (t.write) expected[t.y * w + t.x] = faultFree[t.y * w + t.x];
+                }
+                EXPECT_EQ(typing.mapAtMenu, expected);
+                EXPECT_EQ(cells(), faultFree) << "\"2\" ends at the fault-free map";
+                EXPECT_EQ(ed.journal.actions.back().changes.size(), changed.size());
+            }
+        }
+    }
+    typing.shownMap = nullptr;
 }
 
 }  // namespace
