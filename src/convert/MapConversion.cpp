@@ -162,7 +162,7 @@ void convert(const std::string& in, const std::string& out, MapOptions options) 
         if (!options.tileset.empty()) map.tilesetName = options.tileset;
         if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
         writeMap(map, in, out, options);
-    } catch (const Refusal&) {
+    } catch (...) {
         Progress::finish(bar);  // the refusal's line starts at the left, not after the bar
         throw;
     }

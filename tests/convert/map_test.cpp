@@ -212,6 +212,7 @@ TEST_F(MapTest, RefusalsAndUsageErrors) {
         {"map nosize.c out.c", 1, "nosize.c:8: no [W*H] size on line 8"},
         {"map short.c out.c", 1, "short.c: Input past end of file (the mode 0 layout of 64 x 32 needs 2048 entries)"},
         {"map missing.c out.c", 1, "missing.c: cannot be read"},
+        {"map --from csv /dev/null out.c", 1, "/dev/null: cannot be read (not a regular file)"},
         {"map in.c out.h --name 2fast", 1, "--name 2fast: not a C identifier"},
         {"map in.c out.h --name int", 1, "--name int: not a C identifier"},
         {"map in.c out.dat", 1, "give --tileset NAME.gif"},

@@ -170,6 +170,19 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
     EXPECT_NE(read("out.dat").find("\r\nart/tiles.gif\r\n2 1 0\r\n"), std::string::npos) << read("out.dat");
 }
 
+// A 10000 x 10000 map, 390 KB as a gzip layer, takes 400 MB as it is unpacked alone:
+// with the memory held to 300 MB it is refused in one line, nothing written.
+TEST_F(TiledTest, AMapPastTheMemoryAtHandIsRefusedInOneLine) {
+    ASSERT_EQ(run("sh -c 'head -c 400000000 /dev/zero | gzip -9 | base64 -w 0 > cells.b64'").status, 0);
+    write("large.tmx", tmx(tilesTileset, "<layer name=\"ground\" width=\"10000\" height=\"10000\"><data "
+                                         "encoding=\"base64\" compression=\"gzip\">" + read("cells.b64") +
+                                         "</data></layer>\n", "width=\"10000\" height=\"10000\""));
+    const RunResult r = run(std::string("sh -c 'ulimit -v 300000 && \"") + CONVERT_PROGRAM + "\" map large.tmx large.bin'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tilemap13-convert: large.tmx: not enough memory to convert it\n");
+    EXPECT_FALSE(exists("large.bin"));
+}
+
 // A JSON map as Tiled writes it by hand-made parts: an external JSON tileset, base64 cells,
 // an infinite layer of chunks in a group, and the palette layer.
 TEST_F(TiledTest, JsonMapWithExternalTilesetAndChunks) {
