@@ -379,9 +379,16 @@ bar_in_two_rows() {
 }
 if eventually bar_in_two_rows; then ok "in a narrow window the status bar's line takes two rows"; else not_ok "in a narrow window the status bar's line takes two rows"; fi
 
-# Closing the window asks the editor's own question; n goes on editing.
+# Closing the window asks the editor's own question, over the help card too: the card goes,
+# so that the first key typed is an answer; n goes on editing.
+xdotool key F1
+eventually "$check" card "$work/now.ppm" || not_ok "F1 shows the help card again"
 "$check" close "$wid"
-if eventually text_at 25 1 "Quit? Y/N:"; then ok "closing the window asks Quit? Y/N:"; else not_ok "closing the window asks Quit? Y/N:"; fi
+if eventually text_at 25 1 "Quit? Y/N:" && ! "$check" card "$work/now.ppm" 2>/dev/null; then
+    ok "closing the window asks Quit? Y/N: and takes the help card away"
+else
+    not_ok "closing the window asks Quit? Y/N: and takes the help card away"
+fi
 xdotool type --delay 50 "n"
 xdotool key Return
 if eventually "$check" frames "$grid" "$gif" 38 18 38 && ! text_at 25 1 "Quit? Y/N:" 2>/dev/null && app_running; then
