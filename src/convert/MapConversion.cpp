@@ -143,7 +143,8 @@ namespace MapConversion {
 bool formatOf(const std::string& name, MapFormat& format) {
     static const std::map<std::string, MapFormat> byExtension = {
         {"c", MapFormat::c},     {"dat", MapFormat::dat}, {"bin", MapFormat::bin}, {"h", MapFormat::h},
-        {"tmx", MapFormat::tmx}, {"json", MapFormat::json}, {"csv", MapFormat::csv}};
+        {"tmx", MapFormat::tmx}, {"json", MapFormat::json}, {"csv", MapFormat::csv},
+        {"tmj", MapFormat::json}};  // Tiled 1.9 and later name their JSON maps .tmj
     const size_t dot = name.rfind('.'), slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
     std::string extension = name.substr(dot + 1);

@@ -116,8 +116,11 @@ namespace TiledFiles {
 
 TiledTileset readExternalTileset(const std::string& folder, const std::string& source, int firstGid) {
     const std::string file = folder + source;
-    if (source.size() > 5 && source.compare(source.size() - 5, 5, ".json") == 0)
-        return readJsonTileset(file, firstGid, folderOf(source));
+    // Tiled 1.9 and later name their JSON tilesets .tsj.
+    auto endsWith = [&](const std::string& end) {
+        return source.size() > end.size() && source.compare(source.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith(".json") || endsWith(".tsj")) return readJsonTileset(file, firstGid, folderOf(source));
     XMLDocument doc;
     parse(doc, file);
     const XMLElement* e = doc.FirstChildElement("tileset");

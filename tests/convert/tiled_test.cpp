@@ -206,6 +206,14 @@ TEST_F(TiledTest, JsonMapWithExternalTilesetAndChunks) {
     EXPECT_NE(read("out.c").find("0x0001,0x9803,0x0000,"), std::string::npos) << read("out.c");
     ASSERT_EQ(convert("map map.json out.dat").status, 0);
     EXPECT_NE(read("out.dat").find("\r\ntiles.gif\r\n"), std::string::npos) << "the tileset's image names the tileset";
+    // The same as newer Tiled names them: a .tmj map over a .tsj tileset.
+    write("set.tsj", read("set.json"));
+    std::string tmj = read("map.json");
+    tmj.replace(tmj.find("set.json"), 8, "set.tsj");
+    write("map.tmj", tmj);
+    const RunResult newer = convert("map map.tmj newer.c");
+    ASSERT_EQ(newer.status, 0) << newer.err;
+    EXPECT_EQ(read("newer.c"), read("out.c"));
     // Other programs' JSON: "infinite" as a number, fields of the wrong kind.
     const struct {
         const char* json;
