@@ -200,6 +200,13 @@ SourceImage readGif(const std::string& name, const std::string& bytes) {
     image.indexed = true;
     image.width = gif->SWidth;
     image.height = gif->SHeight;
+    // Some encoders leave the screen 0 x 0; viewers then show the image where it reaches.
+    if (image.width == 0 || image.height == 0) {
+        image.width = d.Left + d.Width;
+        image.height = d.Top + d.Height;
+        refuseIfTooLarge(name, image.width, image.height);
+    }
+    if (image.width == 0 || image.height == 0) damaged("it holds no pixels");
     image.palette = coloursOf(gif->SColorMap);
     std::vector<uint8_t> localToMerged;
     if (d.ColorMap != nullptr) {

@@ -157,10 +157,15 @@ bool formatOf(const std::string& name, MapFormat& format) {
 void convert(const std::string& in, const std::string& out, MapOptions options) {
     ProgressBar bar;
     options.progress = &bar;
-    MapData map = readMap(in, options);
-    if (!options.tileset.empty()) map.tilesetName = options.tileset;
-    if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
-    writeMap(map, in, out, options);
+    try {
+        MapData map = readMap(in, options);
+        if (!options.tileset.empty()) map.tilesetName = options.tileset;
+        if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
+        writeMap(map, in, out, options);
+    } catch (...) {
+        Progress::finish(bar);  // the refusal's line starts at the left, not after the bar
+        throw;
+    }
     Progress::finish(bar);
 }
 

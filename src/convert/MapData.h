@@ -25,6 +25,7 @@ struct ProgressBar {
     uint64_t total = 0, done = 0;
     int shownPercent = -1;
     bool shown = false;
+    bool onLine = false;  // drawn and not yet cleared: a message would run on after it
 };
 
 struct MapOptions {
@@ -41,6 +42,8 @@ struct MapOptions {
     ProgressBar* progress = nullptr;
 };
 
+// Each step of a conversion starts the bar anew; it leaves the line clear at 100 %, so that
+// the notes and warnings between steps start their own lines, and finish clears it too.
 namespace Progress {
 void start(ProgressBar& bar, uint64_t total);
 void advance(ProgressBar* bar, uint64_t count);

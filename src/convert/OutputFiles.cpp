@@ -8,6 +8,7 @@
 
 #include "convert/Report.h"
 #include "pc/DosFile.h"
+#include "pc/Failure.h"
 
 namespace {
 
@@ -76,7 +77,15 @@ void commit(OutputFiles& out) {
 std::string readInput(const std::string& name) {
     std::string bytes;
     errno = 0;
-    if (!DosFile::readWholeFile(name, bytes)) {
+    bool read = false;
+    try {
+        read = DosFile::readWholeFile(name, bytes);
+    } catch (const RuntimeFailure& failure) {
+        // The editor's reader takes regular files of up to 2 GB only: no device, no pipe.
+        Report::refuse(name + ": cannot be read (" +
+                       (failure.code == 75 ? "not a regular file" : Failure::text(failure.code)) + ")");
+    }
+    if (!read) {
         const int err = errno;
         Report::refuse(name + ": cannot be read" + (err != 0 ? std::string(" (") + std::strerror(err) + ")" : ""));
     }

@@ -11,6 +11,7 @@ constexpr int barWidth = 40;
 namespace Progress {
 
 void start(ProgressBar& bar, uint64_t total) {
+    finish(bar);
     bar = ProgressBar{};
     bar.total = total;
     bar.shown = total > smallestShown && isatty(STDERR_FILENO) == 1;
@@ -26,10 +27,16 @@ void advance(ProgressBar* bar, uint64_t count) {
     std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "========================================", barWidth - filled, "",
                  percent);
     std::fflush(stderr);
+    bar->onLine = true;
+    if (percent == 100) finish(*bar);
 }
 
 void finish(ProgressBar& bar) {
-    if (bar.shown && bar.shownPercent >= 0) std::fprintf(stderr, "\r%*s\r", barWidth + 8, "");
+    if (bar.onLine) {
+        std::fprintf(stderr, "\r%*s\r", barWidth + 8, "");
+        std::fflush(stderr);
+    }
+    bar.onLine = false;
     bar.shown = false;
 }
 

@@ -116,13 +116,17 @@ TiledMap readJson(const std::string& name) {
     const json j = parse(name);
     if (!j.is_object()) Report::refuse(name + ": not a Tiled map");
     if (!text(j, "orientation").empty() && text(j, "orientation") != "orthogonal")
-        Report::refuse(name + ": a " + text(j, "orientation") + " map; the editor's maps are orthogonal");
+        Report::refuse(name + ": the map is " + text(j, "orientation") + "; the editor's maps are orthogonal");
     TiledMap tiled;
     tiled.width = number(j, "width");
     tiled.height = number(j, "height");
     tiled.tileWidth = number(j, "tilewidth");
     tiled.tileHeight = number(j, "tileheight");
-    tiled.infinite = j.value("infinite", false);
+    // Tiled writes true or false; other programs write 1 or 0.
+    const auto infinite = j.find("infinite");
+    if (infinite != j.end() && !infinite->is_boolean() && !infinite->is_number())
+        Report::refuse(name + ": not a Tiled map: \"infinite\" is neither true nor false");
+    tiled.infinite = infinite != j.end() && (infinite->is_boolean() ? infinite->get<bool>() : infinite->get<double>() != 0);
     const std::string folder = folderOf(name);
     if (j.contains("tilesets") && j["tilesets"].is_array())
         for (const json& t : j["tilesets"]) {

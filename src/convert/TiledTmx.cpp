@@ -132,7 +132,7 @@ TiledMap readTmx(const std::string& name) {
     if (root == nullptr) Report::refuse(name + ": no <map> element");
     TiledMap tiled;
     if (attribute(root, "orientation") != "" && attribute(root, "orientation") != "orthogonal")
-        Report::refuse(name + ": a " + attribute(root, "orientation") + " map; the editor's maps are orthogonal");
+        Report::refuse(name + ": the map is " + attribute(root, "orientation") + "; the editor's maps are orthogonal");
     tiled.width = root->IntAttribute("width");
     tiled.height = root->IntAttribute("height");
     tiled.tileWidth = root->IntAttribute("tilewidth");

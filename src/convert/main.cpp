@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
+#include <new>
 
 #include "convert/MapData.h"
 #include "convert/Report.h"
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
         if (app.got_subcommand("map")) return runMap(map);
     } catch (const Refusal& refusal) {
         std::fprintf(stderr, "tilemap13-convert: %s\n", refusal.message.c_str());
+        return refusedStatus;
+    } catch (const std::bad_alloc&) {
+        // A map of 32767 x 32767 cells takes gigabytes on its way between formats.
+        const std::string& in = app.got_subcommand("map") ? map.in : tileset.in;
+        std::fprintf(stderr, "tilemap13-convert: %s: not enough memory to convert it\n", in.c_str());
         return refusedStatus;
     }
     return 0;

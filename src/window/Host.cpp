@@ -171,6 +171,12 @@ void waitInput(Machine& pc) {
         // Presses waiting for a frame are no answer to the question.
         fe.questionSinceFrame = true;
         FrontEnds::dropWaitingPress(fe, pc);
+        // A question that comes while the help card shows (a close of the window, a failure
+        // of a frame) must be seen, and its first key is an answer, not the card's close.
+        if (fe.frameLoopRunning && fe.overlay.helpShown) {
+            fe.overlay.helpShown = false;
+            fe.picture.damaged = true;
+        }
     }
     while (pc.keyBuffer.count == 0) {
         // The answers of the last run are typed one key at a time, as the editor asks for them.

@@ -167,6 +167,40 @@ TEST_F(MapTest, EntriesThatDoNotFitAreRefusedUnlessCarried) {
     EXPECT_NE(read("out.c").find("0x0000,0x05DC,0xFFFF,\r\n"), std::string::npos) << read("out.c");
 }
 
+// On a terminal, maps above a million cells draw a bar on standard error; the lines printed
+// after it, a warning between two steps or a refusal halfway, start at the left.
+TEST_F(MapTest, MessagesAfterTheProgressBarStartTheirOwnLines) {
+    std::string grid, bad;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1500; ++x) {
+            const bool last = x == 1499 && y == 999;
+            grid += std::string(last ? "-2147483647" : "0") + (x == 1499 ? "\n" : ",");  // the last cell mirrored
+            bad += std::string(last ? "2000" : "0") + (x == 1499 ? "\n" : ",");
+        }
+    write("big.csv", grid);
+    write("bad.csv", bad);
+    const struct {
+        const char* arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"map big.csv big.dat --tileset five.gif", 0, "tilemap13-convert: warning: 1 cells lose their flips"},
+        {"map bad.csv bad.c", 1, "tilemap13-convert: bad.csv: layer bad.csv, cell (1499, 999): tile id 2000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // script gives the converter a terminal; what it prints there comes out on script's standard output.
+        const RunResult r = run(std::string("script -qec \"'") + CONVERT_PROGRAM + "' " + c.arguments + "\" /dev/null");
+        EXPECT_EQ(r.status, c.status);
+        const std::string shown = read(".stdout");
+        ASSERT_NE(shown.find("[=="), std::string::npos) << "the bar was drawn";
+        const size_t at = shown.find(c.message);
+        ASSERT_NE(at, std::string::npos) << shown.substr(shown.size() - std::min<size_t>(shown.size(), 300));
+        EXPECT_TRUE(at == 0 || shown[at - 1] == '\n' || shown.compare(at - 2, 2, " \r") == 0)
+            << "after the bar: " << shown.substr(at - std::min<size_t>(at, 60), 60);
+    }
+}
+
 TEST_F(MapTest, RefusalsAndUsageErrors) {
     write("nosize.c", std::string(7, '\n') + "const u16 map = {\n");
     write("short.c", cArrayText(cells, w, h).substr(0, 2000));
@@ -178,6 +212,7 @@ TEST_F(MapTest, RefusalsAndUsageErrors) {
         {"map nosize.c out.c", 1, "nosize.c:8: no [W*H] size on line 8"},
         {"map short.c out.c", 1, "short.c: Input past end of file (the mode 0 layout of 64 x 32 needs 2048 entries)"},
         {"map missing.c out.c", 1, "missing.c: cannot be read"},
+        {"map --from csv /dev/null out.c", 1, "/dev/null: cannot be read (not a regular file)"},
         {"map in.c out.h --name 2fast", 1, "--name 2fast: not a C identifier"},
         {"map in.c out.h --name int", 1, "--name int: not a C identifier"},
         {"map in.c out.dat", 1, "give --tileset NAME.gif"},

@@ -117,6 +117,9 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
     ASSERT_EQ(run("sh -c 'head -c 64000000 /dev/zero | gzip -9 | base64 -w 0 > bomb.b64'").status, 0);
     write("bomb.tmx", tmx(tilesTileset, "<layer name=\"ground\" width=\"3\" height=\"1\"><data encoding=\"base64\" "
                                         "compression=\"gzip\">" + read("bomb.b64") + "</data></layer>\n"));
+    std::string isometric = tmx(tilesTileset, layer("ground", "1,2,3"));
+    isometric.replace(isometric.find("orthogonal"), 10, "isometric");
+    write("isometric.tmx", isometric);
     write("tiles.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"outside\" tilewidth=\"8\" tileheight=\"8\" "
                        "tilecount=\"1000\" columns=\"40\"><image source=\"art/tiles.gif\"/></tileset>\n");
     write("external.tmx", tmx("<tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n", layer("ground", "3,2,1")));
@@ -145,6 +148,7 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
          "from the picture's corner, so the cells show other tiles than in Tiled",
          "0x0000,0x0001,0x0002,"},
         {"map bomb.tmx out.c", 1, "layer ground: more cells than the 3 that belong", nullptr},
+        {"map isometric.tmx out.c", 1, "isometric.tmx: the map is isometric; the editor's maps are orthogonal", nullptr},
         {"map external.tmx out.dat", 0, "", nullptr},
         {"map infinite.tmx out.c", 0, "flattened to its chunks' 3 x 2 rectangle, whose top-left is at (-16, 16)",
          "0x0004,0x0005,0x0000,\r\n0x0000,0x0000,0x0006,"},
@@ -164,6 +168,19 @@ TEST_F(TiledTest, TiledInputsAreReadOrRefusedWithLayerAndCell) {
     }
     // The external tileset's image, named from the map's folder, is the tileset of the native map file.
     EXPECT_NE(read("out.dat").find("\r\nart/tiles.gif\r\n2 1 0\r\n"), std::string::npos) << read("out.dat");
+}
+
+// A 10000 x 10000 map, 390 KB as a gzip layer, takes 400 MB as it is unpacked alone:
+// with the memory held to 300 MB it is refused in one line, nothing written.
+TEST_F(TiledTest, AMapPastTheMemoryAtHandIsRefusedInOneLine) {
+    ASSERT_EQ(run("sh -c 'head -c 400000000 /dev/zero | gzip -9 | base64 -w 0 > cells.b64'").status, 0);
+    write("large.tmx", tmx(tilesTileset, "<layer name=\"ground\" width=\"10000\" height=\"10000\"><data "
+                                         "encoding=\"base64\" compression=\"gzip\">" + read("cells.b64") +
+                                         "</data></layer>\n", "width=\"10000\" height=\"10000\""));
+    const RunResult r = run(std::string("sh -c 'ulimit -v 300000 && \"") + CONVERT_PROGRAM + "\" map large.tmx large.bin'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tilemap13-convert: large.tmx: not enough memory to convert it\n");
+    EXPECT_FALSE(exists("large.bin"));
 }
 
 // A JSON map as Tiled writes it by hand-made parts: an external JSON tileset, base64 cells,
@@ -189,6 +206,28 @@ TEST_F(TiledTest, JsonMapWithExternalTilesetAndChunks) {
     EXPECT_NE(read("out.c").find("0x0001,0x9803,0x0000,"), std::string::npos) << read("out.c");
     ASSERT_EQ(convert("map map.json out.dat").status, 0);
     EXPECT_NE(read("out.dat").find("\r\ntiles.gif\r\n"), std::string::npos) << "the tileset's image names the tileset";
+    // Other programs' JSON: "infinite" as a number, fields of the wrong kind.
+    const struct {
+        const char* json;
+        int status;
+        const char* message;
+    } others[] = {
+        {R"({"width":3,"height":1,"tilewidth":8,"tileheight":8,"infinite":0,"tilesets":[{"firstgid":1,"source":"set.json"}],
+            "layers":[{"type":"tilelayer","name":"ground","width":3,"height":1,"data":[1,2,3]}]})",
+         0, ""},
+        {R"({"width":3,"height":1,"tilewidth":8,"tileheight":8,"infinite":"no",
+            "layers":[{"type":"tilelayer","name":"ground","width":3,"height":1,"data":[1,2,3]}]})",
+         1, "other.json: not a Tiled map: "},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.json);
+        write("other.json", o.json);
+        std::remove(path("other.c").c_str());
+        const RunResult other = convert("map other.json other.c");
+        EXPECT_EQ(other.status, o.status) << other.err;
+        EXPECT_NE(other.err.find(o.message), std::string::npos) << other.err;
+        EXPECT_EQ(exists("other.c"), o.status == 0);
+    }
 }
 
 TEST_F(TiledTest, CsvInputsAreCheckedCellByCell) {

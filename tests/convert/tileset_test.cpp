@@ -229,6 +229,10 @@ TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
     const RunResult r = convert("tileset anim.gif out.gif");
     ASSERT_EQ(r.status, 0) << r.err;
     expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
+    // A screen left 0 x 0 is as large as the image.
+    write("noscreen.gif", gif89(0, 0, {{1, 1}}, false));
+    ASSERT_EQ(convert("tileset noscreen.gif out.gif").status, 0);
+    expectTileset(path("out.gif"), read("out.gif"), 1, 1, {{255, 255, 255}});
     const struct {
         std::string bytes;
         const char* message;
@@ -238,6 +242,7 @@ TEST_F(ConvertTest, GifFirstImageOnlyIsReadAndSizesAreRefusedBeforeThePixels) {
         {gif89(1, 1, {{1, 1}}, true), "big.gif: damaged GIF: the file ends early"},
         {gif89(1, 1, {{2, 1}}, false), "big.gif: damaged GIF: "},
         {gif89(1, 1, {}, false), "big.gif: damaged GIF: it holds no image"},
+        {gif89(0, 0, {{0, 0}}, false), "big.gif: damaged GIF: it holds no pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -427,6 +432,7 @@ TEST_F(ConvertTest, RefusalsSayWhyEndWithStatus1AndWriteNothing) {
         {"tileset big.png out.gif --pack --tile 8 208", "--tile 8 208: tiles must fit into 320 x 200"},
         {"tileset text.png out.gif", "text.png: not a PNG, GIF or BMP image"},
         {"tileset missing.png out.gif", "missing.png: cannot be read"},
+        {"tileset /dev/null out.gif", "/dev/null: cannot be read (not a regular file)"},
         {"tileset big.png out.gif --dedupe", "--dedupe needs --pack"},
         {"tileset big.png out.gif --pack", "big.png: 1300 tiles, more than the 1000 that fit into 320 x 200"},
         {"tileset odd.png nofolder/out.gif", "nofolder/out.gif: No such file or directory"},

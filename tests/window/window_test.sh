@@ -266,20 +266,26 @@ click
 point_at 92 36
 if eventually blocks_equal 90 20 90 168; then ok "painting with a click"; else not_ok "painting with a click"; fi
 
-# Undo and redo, one step a press. xdotool sends a chord's four events at once, so they reach
-# the window between two frames: the frame must still see Z or Y with Ctrl held.
-tap ctrl+z
+# Undo and redo, one step a press. A chord sent without delay reaches the window between two
+# frames, Ctrl's release included: the frame must still see Z or Y with Ctrl held.
+chord() {
+    xdotool key --delay 0 "$1"
+    sleep 0.15
+}
+chord ctrl+z
 if eventually blocks_differ 90 20 90 168; then ok "Ctrl+Z undoes the click"; else not_ok "Ctrl+Z undoes the click"; fi
-tap ctrl+y
+chord ctrl+y
 if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Y redoes it"; else not_ok "Ctrl+Y redoes it"; fi
-tap ctrl+z ctrl+z ctrl+shift+z
+chord ctrl+z
+chord ctrl+z
+chord ctrl+shift+z
 if eventually blocks_equal 90 20 90 168; then ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; else not_ok "Ctrl+Shift+Z redoes after two Ctrl+Z of one action"; fi
 # On a German keyboard Z and Y swap places: Ctrl+Z is the key labelled Z, where US has Y.
 if setxkbmap de 2>"$work/last.err"; then
     sleep 0.3
-    tap ctrl+z
+    chord ctrl+z
     if eventually blocks_differ 90 20 90 168; then ok "with a German layout Ctrl+Z goes by the key's label"; else not_ok "with a German layout Ctrl+Z goes by the key's label"; fi
-    tap ctrl+y
+    chord ctrl+y
     if eventually blocks_equal 90 20 90 168; then ok "with a German layout Ctrl+Y goes by the key's label"; else not_ok "with a German layout Ctrl+Y goes by the key's label"; fi
     setxkbmap us
     sleep 0.3
@@ -373,9 +379,16 @@ bar_in_two_rows() {
 }
 if eventually bar_in_two_rows; then ok "in a narrow window the status bar's line takes two rows"; else not_ok "in a narrow window the status bar's line takes two rows"; fi
 
-# Closing the window asks the editor's own question; n goes on editing.
+# Closing the window asks the editor's own question, over the help card too: the card goes,
+# so that the first key typed is an answer; n goes on editing.
+xdotool key F1
+eventually "$check" card "$work/now.ppm" || not_ok "F1 shows the help card again"
 "$check" close "$wid"
-if eventually text_at 25 1 "Quit? Y/N:"; then ok "closing the window asks Quit? Y/N:"; else not_ok "closing the window asks Quit? Y/N:"; fi
+if eventually text_at 25 1 "Quit? Y/N:" && ! "$check" card "$work/now.ppm" 2>/dev/null; then
+    ok "closing the window asks Quit? Y/N: and takes the help card away"
+else
+    not_ok "closing the window asks Quit? Y/N: and takes the help card away"
+fi
 xdotool type --delay 50 "n"
 xdotool key Return
 if eventually "$check" frames "$grid" "$gif" 38 18 38 && ! text_at 25 1 "Quit? Y/N:" 2>/dev/null && app_running; then
