@@ -84,11 +84,14 @@ MapData readC(const std::string& name, ProgressBar* progress) {
         case ArrayCheck::ok: break;
         }
     } catch (const RuntimeFailure& failure) {
-        refuseFailure(name, failure.code,
-                      failure.code == 62 ? " (the mode " + std::to_string(layout.mode) + " layout of " +
-                                               std::to_string(layout.width) + " x " + std::to_string(layout.height) +
-                                               " needs " + std::to_string(layout.entryCount()) + " entries)"
-                                         : "");
+        // Past the end with no size yet: the file stops before its declaration on line 8.
+        const std::string where = failure.code != 62 ? ""
+                                  : layout.width == 0
+                                      ? " (the file ends before the [W*H] size of line 8)"
+                                      : " (the mode " + std::to_string(layout.mode) + " layout of " +
+                                            std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                                            " needs " + std::to_string(layout.entryCount()) + " entries)";
+        refuseFailure(name, failure.code, where);
     }
     if (layout.mode == 1 && (layout.sectionsX * arraySectionSize < layout.width ||
                              layout.sectionsY * arraySectionSize < layout.height))

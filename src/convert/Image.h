@@ -31,8 +31,8 @@ struct IndexedImage {
 
 namespace ImageRead {
 // Reads a PNG (indexed, grey, RGB, RGBA, any depth), a GIF (87a or 89a: the first image on
-// its logical screen, a local colour table merged into the global one) or an uncompressed
-// BMP, told apart by their first bytes. Refused with the file's name when it is none of them
-// or is damaged.
+// its logical screen, a local colour table merged into the global one) or a BMP
+// (uncompressed or run-length coded), told apart by their first bytes. Refused with the
+// file's name when it is none of them or is damaged.
 SourceImage read(const std::string& name);
 }  // namespace ImageRead

@@ -204,6 +204,7 @@ TEST_F(MapTest, MessagesAfterTheProgressBarStartTheirOwnLines) {
 TEST_F(MapTest, RefusalsAndUsageErrors) {
     write("nosize.c", std::string(7, '\n') + "const u16 map = {\n");
     write("short.c", cArrayText(cells, w, h).substr(0, 2000));
+    write("banner.c", cArrayText(cells, w, h).substr(0, cArrayText(cells, w, h).find("const")));
     const struct {
         const char* arguments;
         int status;
@@ -211,6 +212,7 @@ TEST_F(MapTest, RefusalsAndUsageErrors) {
     } cases[] = {
         {"map nosize.c out.c", 1, "nosize.c:8: no [W*H] size on line 8"},
         {"map short.c out.c", 1, "short.c: Input past end of file (the mode 0 layout of 64 x 32 needs 2048 entries)"},
+        {"map banner.c out.c", 1, "banner.c: Input past end of file (the file ends before the [W*H] size of line 8)"},
         {"map missing.c out.c", 1, "missing.c: cannot be read"},
         {"map --from csv /dev/null out.c", 1, "/dev/null: cannot be read (not a regular file)"},
         {"map in.c out.h --name 2fast", 1, "--name 2fast: not a C identifier"},
