@@ -29,6 +29,7 @@
 #include "pc/Machine.h"
 #include "shell/Editor.h"
 #include "shell/EditorState.h"
+#include "support/ScratchFolder.h"
 #include "support/TestEditor.h"
 
 namespace {
@@ -46,18 +47,7 @@ std::string fileText(const std::string& name) {
 }
 
 struct InTempFolder : ::testing::Test {
-    fs::path previous = fs::current_path();
-    fs::path folder;
-    void SetUp() override {
-        char pattern[] = "/tmp/block_cache_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    ScratchFolder folder{"block_cache_test"};
 };
 
 // The file as one positioned write per record would leave it.

@@ -15,6 +15,7 @@
 #include "map/Journal.h"
 #include "map/MapStore.h"
 #include "pc/Machine.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -27,22 +28,12 @@ struct MapState {
 };
 
 struct JournalTest : ::testing::Test {
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::path folder;
+    ScratchFolder folder{"tilemap13-journal"};
     Machine pc;
     Map map;
     Journal journal;
 
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("tilemap13-journal-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-        resetMachine(pc, Host{});
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-    }
+    void SetUp() override { resetMachine(pc, Host{}); }
     void memoryMap(int w, int h) {
         map.mapWidth = static_cast<int16_t>(w);
         map.mapHeight = static_cast<int16_t>(h);

@@ -14,6 +14,7 @@
 #include "pc/Console.h"
 #include "pc/Failure.h"
 #include "pc/Machine.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -23,21 +24,11 @@ std::vector<uint8_t> fileBytes(const std::string& name) {
 }
 
 struct MapStoreTest : ::testing::Test {
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::path folder;
+    ScratchFolder folder{"tilemap13-store"};
     Machine pc;
     Map map;
 
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("tilemap13-store-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-        resetMachine(pc, Host{});
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-    }
+    void SetUp() override { resetMachine(pc, Host{}); }
     void workFileMap(int w, int h) {
         map.mapWidth = static_cast<int16_t>(w);
         map.mapHeight = static_cast<int16_t>(h);
@@ -152,11 +143,7 @@ TEST_F(MapStoreTest, NegativeSizeIsSubscriptOutOfRange) {
 // map. While one editor holds the work file, opening it in another must be a run-time
 // failure (which start-up reports and the load takes to the recovery menu).
 TEST(WorkFileLock, ASecondEditorInTheSameFolderCannotOpenIt) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tilemap13-lock-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const ScratchFolder folder("tilemap13-lock");
 
     int ready[2], done[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -199,8 +186,6 @@ TEST(WorkFileLock, ASecondEditorInTheSameFolderCannotOpenIt) {
     ::close(ready[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
     ASSERT_TRUE(childReady) << "the first editor could not open its work file";
     EXPECT_TRUE(refused) << "the second editor opened the work file the first one is using";
 }
