@@ -332,59 +332,11 @@ void setBound(BlockCache& cache, uint32_t blockBytes, uint32_t limit) {
     cache.blockLimit = std::max<uint32_t>(limit, 1);
 }
 
-void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) {
-    const uint64_t index = offset >> cache.blockShift;
-    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-    uint32_t slot = findSlot(cache, index);
-    if (slot == noSlot) {
-        // A block the cache does not hold is the file's own. When no slot can be had for it
-        // (the blocks written since the last write-back cannot be written: a full disk),
-        // the record is read from the file alone, so that the map can still be read, and
-        // saved elsewhere, while its writes fail. Once a write-back has failed, reads do not
-        // try it again until one works.
-        if (cache.writeBackFailed && takingNeedsWriteBack(cache)) {
-            readUncached(cache, offset, record);
-            return;
-        }
-        try {
-            slot = readIn(cache, index);
-        } catch (const RuntimeFailure&) {
-            readUncached(cache, offset, record);
-            return;
-        }
-    }
-    CachedBlock& block = cache.slots[slot];
-    if (!block.fetched && (pos < block.dirtyBegin || pos + 8 > block.dirtyEnd)) fetch(cache, block);
-    std::memcpy(record, block.bytes.get() + pos, 8);
-    touch(cache, slot);
-}
+// A single record is a span of one record: it never crosses a block, since blocks hold
+// whole records.
+void readMissed(BlockCache& cache, uint64_t offset, uint8_t record[8]) { readSpan(cache, offset, record, 8); }
 
-void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) {
-    const uint64_t index = offset >> cache.blockShift;
-    const uint32_t pos = static_cast<uint32_t>(offset & (cache.blockBytes - 1));
-    uint32_t slot = findSlot(cache, index);
-    if (slot == noSlot) {
-        slot = takeSlot(cache);
-        // Past the end of the file the block's bytes are all zero without a read.
-        const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
-        if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
-        install(cache, slot, index, pastEnd);
-        cache.lastMiss = index;
-    }
-    CachedBlock& block = cache.slots[slot];
-    const bool dirty = isDirty(block);
-    if (!block.fetched && dirty && (pos + 8 < block.dirtyBegin || pos > block.dirtyEnd)) fetch(cache, block);
-    std::memcpy(block.bytes.get() + pos, record, 8);
-    if (!dirty) {
-        block.dirtyBegin = pos;
-        block.dirtyEnd = pos + 8;
-        ++cache.dirtyBlocks;
-    } else {
-        block.dirtyBegin = std::min(block.dirtyBegin, pos);
-        block.dirtyEnd = std::max(block.dirtyEnd, pos + 8);
-    }
-    touch(cache, slot);
-}
+void writeMissed(BlockCache& cache, uint64_t offset, const uint8_t record[8]) { writeSpan(cache, offset, record, 8); }
 
 void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t bytes) {
     while (bytes > 0) {
@@ -393,7 +345,11 @@ void readSpan(BlockCache& cache, uint64_t offset, uint8_t* records, uint64_t byt
         const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(bytes, cache.blockBytes - pos));
         uint32_t slot = findSlot(cache, index);
         if (slot == noSlot) {
-            // As for one record: a block that cannot be taken in is read from the file alone.
+            // A block the cache does not hold is the file's own. When no slot can be had for
+            // it (the blocks written since the last write-back cannot be written: a full
+            // disk), the bytes are read from the file alone, so that the map can still be
+            // read, and saved elsewhere, while its writes fail. Once a write-back has failed,
+            // reads do not try it again until one works.
             bool uncached = cache.writeBackFailed && takingNeedsWriteBack(cache);
             if (!uncached) {
                 try {
@@ -428,6 +384,7 @@ void writeSpan(BlockCache& cache, uint64_t offset, const uint8_t* records, uint6
         uint32_t slot = findSlot(cache, index);
         if (slot == noSlot) {
             slot = takeSlot(cache);
+            // Past the end of the file the block's bytes are all zero without a read.
             const bool pastEnd = blockStart(cache, index) >= cache.fileBytes;
             if (pastEnd) std::memset(cache.slots[slot].bytes.get(), 0, cache.blockBytes);
             install(cache, slot, index, pastEnd);
