@@ -33,16 +33,20 @@ std::string baseName(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// A Tiled map names its tileset image from the map's own folder; the editor's files name it
+// from the folder the editor works in.
 MapData readMap(const std::string& in, const MapOptions& options) {
+    MapData map;
     switch (options.from) {
     case MapFormat::c: return CoreFiles::readC(in, options.progress);
     case MapFormat::dat: return CoreFiles::readDat(in, options.progress);
-    case MapFormat::tmx: return TiledMaps::toMap(TiledFiles::readTmx(in), options, in);
-    case MapFormat::json: return TiledMaps::toMap(TiledFiles::readJson(in), options, in);
+    case MapFormat::tmx: map = TiledMaps::toMap(TiledFiles::readTmx(in), options, in); break;
+    case MapFormat::json: map = TiledMaps::toMap(TiledFiles::readJson(in), options, in); break;
     case MapFormat::csv: return TiledFiles::readCsv(in, options);
-    default: break;
+    default: Report::refuse(in + ": this format is written, not read");
     }
-    Report::refuse(in + ": this format is written, not read");
+    map.tilesetFolder = in.substr(0, in.size() - baseName(in).size());
+    return map;
 }
 
 // Source tile n of a packing table becomes its new tile, drawn with the table's flips on top
@@ -160,7 +164,10 @@ void convert(const std::string& in, const std::string& out, MapOptions options) 
     options.progress = &bar;
     try {
         MapData map = readMap(in, options);
-        if (!options.tileset.empty()) map.tilesetName = options.tileset;
+        if (!options.tileset.empty()) {
+            map.tilesetName = options.tileset;
+            map.tilesetFolder.clear();  // named on the command line, from the working folder
+        }
         if (!options.remap.empty()) applyRemap(map, Pack::readTable(options.remap), options.remap);
         writeMap(map, in, out, options);
     } catch (...) {

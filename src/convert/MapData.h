@@ -12,6 +12,7 @@ struct MapData {
     int width = 0, height = 0;
     std::vector<MapCell> cells;  // width * height, row by row
     std::string tilesetName;     // the tileset image the input names ("" when it names none)
+    std::string tilesetFolder;   // the folder tilesetName is named from ("" for the working folder)
 
     MapCell& at(int x, int y) { return cells[static_cast<size_t>(y) * width + x]; }
     const MapCell& at(int x, int y) const { return cells[static_cast<size_t>(y) * width + x]; }

@@ -45,9 +45,13 @@ constexpr uint32_t flagMask = 0xF0000000u;
 }  // namespace TiledGid
 
 namespace TiledMaps {
+// `name` as found from the working folder when it is named from `folder` ("" or ending in
+// '/'); a full path stays as it is.
+std::string within(const std::string& folder, const std::string& name);
 // The editor's map from a Tiled map: the layer checks, the flips, the banks.
 MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::string& source);
-// The Tiled map of an editor's map; `outFolder` locates the tileset image to read its size.
+// The Tiled map of an editor's map, to be written in `outFolder`: the tileset image is named
+// from there, and read there for its size.
 TiledMap fromMap(const MapData& map, const std::string& outFolder, ProgressBar* progress);
 // The 128 x 8 picture of the banks tileset, 16 coloured tiles with their hex digit.
 std::string banksImage();

@@ -42,7 +42,7 @@ TiledTileset tilesetOf(const json& j, int firstGid, const std::string& imageFold
     t.columns = number(j, "columns");
     t.margin = number(j, "margin");
     t.spacing = number(j, "spacing");
-    if (!text(j, "image").empty()) t.image = imageFolder + text(j, "image");
+    if (!text(j, "image").empty()) t.image = TiledMaps::within(imageFolder, text(j, "image"));
     t.imageWidth = number(j, "imagewidth");
     t.imageHeight = number(j, "imageheight");
     return t;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <zlib.h>
 
 #include "convert/Report.h"
@@ -138,6 +139,18 @@ std::string deflateAll(const std::string& in, bool gzip) {
     return out;
 }
 
+// A file named from the working folder, as named from `folder`. Kept as it is when it is a
+// full path, or when no path leads from one to the other (it cannot then be named relatively).
+std::string namedFrom(const std::string& folder, const std::string& file) {
+    namespace fs = std::filesystem;
+    if (fs::path(file).is_absolute()) return file;
+    std::error_code error;
+    fs::path base = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error).lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();  // "out/" ends in an empty name
+    const fs::path relative = fs::absolute(file, error).lexically_normal().lexically_relative(base);
+    return error || relative.empty() ? file : relative.generic_string();
+}
+
 // Image size from a GIF or PNG header; false when the file is not there or neither.
 bool imageSize(const std::string& file, int& width, int& height) {
     std::string bytes;
@@ -170,6 +183,10 @@ std::string stemOf(const std::string& name) {
 }  // namespace
 
 namespace TiledMaps {
+
+std::string within(const std::string& folder, const std::string& name) {
+    return std::filesystem::path(name).is_absolute() ? name : folder + name;
+}
 
 MapData toMap(const TiledMap& tiled, const MapOptions& options, const std::string& source) {
     if (tiled.tileWidth != editorTileSize || tiled.tileHeight != editorTileSize)
@@ -261,11 +278,20 @@ TiledMap fromMap(const MapData& map, const std::string& outFolder, ProgressBar* 
     tiled.height = map.height;
     TiledTileset main;
     main.name = stemOf(map.tilesetName);
-    main.image = map.tilesetName;
+    // Tiled looks for a map's images from the map's own folder.
+    const std::string image = within(map.tilesetFolder, map.tilesetName);
+    main.image = namedFrom(outFolder, image);
+    bool found = !map.tilesetName.empty() && imageSize(image, main.imageWidth, main.imageHeight);
+    // A name given on the command line that only a picture beside the output answers to
+    // names that picture.
+    if (!found && !map.tilesetName.empty() && map.tilesetFolder.empty() &&
+        imageSize(within(outFolder, map.tilesetName), main.imageWidth, main.imageHeight)) {
+        main.image = map.tilesetName;
+        found = true;
+    }
     int highest = 0;
     for (const MapCell& cell : map.cells) highest = std::max<int>(highest, cell.tile);
-    if (!map.tilesetName.empty() && (imageSize(outFolder + map.tilesetName, main.imageWidth, main.imageHeight) ||
-                                     imageSize(map.tilesetName, main.imageWidth, main.imageHeight))) {
+    if (found) {
         main.columns = main.imageWidth / editorTileSize;
         main.tileCount = main.columns * (main.imageHeight / editorTileSize);
         int64_t past = 0;

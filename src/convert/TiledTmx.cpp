@@ -37,7 +37,7 @@ TiledTileset tilesetOfElement(const XMLElement* e, int firstGid, const std::stri
     t.margin = e->IntAttribute("margin");
     t.spacing = e->IntAttribute("spacing");
     if (const XMLElement* image = e->FirstChildElement("image")) {
-        t.image = imageFolder + attribute(image, "source");
+        t.image = TiledMaps::within(imageFolder, attribute(image, "source"));
         t.imageWidth = image->IntAttribute("width");
         t.imageHeight = image->IntAttribute("height");
     }
@@ -115,7 +115,7 @@ XMLElement* tilesetElement(XMLDocument& doc, const TiledTileset& t) {
 namespace TiledFiles {
 
 TiledTileset readExternalTileset(const std::string& folder, const std::string& source, int firstGid) {
-    const std::string file = folder + source;
+    const std::string file = TiledMaps::within(folder, source);
     // Tiled 1.9 and later name their JSON tilesets .tsj.
     auto endsWith = [&](const std::string& end) {
         return source.size() > end.size() && source.compare(source.size() - end.size(), end.size(), end) == 0;

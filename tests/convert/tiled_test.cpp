@@ -1,5 +1,8 @@
 // Maps through Tiled itself (Debian's tiled, run headless) and back, and the Tiled inputs
 // the editor's map cannot take, each refused with its layer and cell.
+#include <filesystem>
+#include <regex>
+
 #include "ConvertTestKit.h"
 #include "map/MapCell.h"
 
@@ -81,6 +84,54 @@ TEST_F(TiledTest, JsonAndTmxSavedByTiledReadBackTheSame) {
     ASSERT_EQ(run(std::string(tiled) + " --export-map json ours.json saved.json").status, 0);
     ASSERT_EQ(convert("map saved.json back.c").status, 0);
     EXPECT_EQ(read("back.c"), read("in.c"));
+}
+
+// Tiled looks for a map's images from the map's own folder: a map written into another folder
+// than its input's names the same picture from there, and one written beside it names it plainly.
+TEST_F(TiledTest, TilesetImageIsNamedFromTheWrittenMapsFolder) {
+    ASSERT_EQ(run("mkdir maps out sets").status, 0);
+    write("sets/tiles.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"outside\" tilewidth=\"8\" tileheight=\"8\" "
+                            "tilecount=\"1000\" columns=\"40\"><image source=\"../tiles.gif\"/></tileset>\n");
+    write("maps/external.tmx", "<?xml version=\"1.0\"?>\n<map orientation=\"orthogonal\" width=\"2\" height=\"1\" "
+                               "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" source=\"../sets/tiles.tsx\"/>"
+                               "<layer name=\"ground\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data>"
+                               "</layer></map>\n");
+    ASSERT_EQ(run("cp tiles.gif out/own.gif").status, 0);
+    const struct {
+        const char* arguments;
+        const char* out;
+        const char* source;  // the image the written map names
+        const char* image;   // the picture it leads to
+    } cases[] = {
+        {"map in.c out/level.tmx --tileset tiles.gif", "out/level.tmx", "../tiles.gif", "tiles.gif"},
+        {"map in.c out/level.json --tileset tiles.gif", "out/level.json", "../tiles.gif", "tiles.gif"},
+        {"map in.c maps/level.tmx --tileset tiles.gif", "maps/level.tmx", "../tiles.gif", "tiles.gif"},
+        {"map maps/level.tmx out/again.json", "out/again.json", "../tiles.gif", "tiles.gif"},
+        {"map maps/level.tmx maps/again.tmx", "maps/again.tmx", "../tiles.gif", "tiles.gif"},
+        {"map maps/level.tmx level.tmx", "level.tmx", "tiles.gif", "tiles.gif"},
+        {"map maps/external.tmx out/external.tmx", "out/external.tmx", "../tiles.gif", "tiles.gif"},
+        // Only the picture beside the output answers to the name given.
+        {"map in.c out/own.tmx --tileset own.gif", "out/own.tmx", "own.gif", "out/own.gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult r = convert(c.arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+        const std::string written = read(c.out);
+        std::smatch source;  // the first image is the main tileset's
+        ASSERT_TRUE(std::regex_search(written, source, std::regex("(?:source|\"image\")[=:] ?\"([^\"]*)\""))) << written;
+        EXPECT_EQ(source[1].str(), c.source);
+        const std::filesystem::path folder = std::filesystem::path(path(c.out)).parent_path();
+        EXPECT_TRUE(std::filesystem::exists(folder / source[1].str()) &&
+                    std::filesystem::equivalent(folder / source[1].str(), path(c.image)));
+        EXPECT_TRUE(std::filesystem::exists(folder / "tilemap13-banks.gif"));
+    }
+    // Tiled itself finds the picture from the map's folder: saved elsewhere, it names it
+    // from there.
+    const RunResult t = run(std::string(tiled) + " --export-map json out/level.tmx seen.json");
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_NE(read("seen.json").find("\"image\":\"tiles.gif\""), std::string::npos) << read("seen.json");
 }
 
 // A TMX of 3 x 1 cells with the layers and tilesets given.
