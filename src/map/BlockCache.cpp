@@ -28,6 +28,21 @@ constexpr size_t zeroWriteBytes = 1 << 20;
 
 [[noreturn]] void raiseErrno() { Failure::raise(Failure::codeForErrno(errno)); }
 
+// Moves past the `done` bytes a short preadv/pwritev transferred, so the call can go on
+// with the rest of the parts.
+void skipTransferred(iovec*& parts, int& count, size_t done) {
+    while (count > 0 && done > 0) {
+        const size_t take = std::min(done, parts->iov_len);
+        parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + take;
+        parts->iov_len -= take;
+        done -= take;
+        if (parts->iov_len == 0) {
+            ++parts;
+            --count;
+        }
+    }
+}
+
 // Reads `size` bytes at `offset` into the iovecs; bytes past the end of the file read as
 // zero.
 void readVector(BlockCache& cache, uint64_t offset, iovec* parts, int count) {
@@ -43,16 +58,7 @@ void readVector(BlockCache& cache, uint64_t offset, iovec* parts, int count) {
             return;
         }
         offset += static_cast<uint64_t>(n);
-        for (size_t done = static_cast<size_t>(n); count > 0 && done > 0;) {
-            const size_t take = std::min(done, parts->iov_len);
-            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + take;
-            parts->iov_len -= take;
-            done -= take;
-            if (parts->iov_len == 0) {
-                ++parts;
-                --count;
-            }
-        }
+        skipTransferred(parts, count, static_cast<size_t>(n));
     }
 }
 
@@ -66,16 +72,7 @@ void writeVector(BlockCache& cache, uint64_t offset, iovec* parts, int count) {
         }
         offset += static_cast<uint64_t>(n);
         cache.fileBytes = std::max(cache.fileBytes, offset);
-        for (size_t done = static_cast<size_t>(n); count > 0 && done > 0;) {
-            const size_t take = std::min(done, parts->iov_len);
-            parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + take;
-            parts->iov_len -= take;
-            done -= take;
-            if (parts->iov_len == 0) {
-                ++parts;
-                --count;
-            }
-        }
+        skipTransferred(parts, count, static_cast<size_t>(n));
     }
 }
 
